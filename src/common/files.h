@@ -1,0 +1,46 @@
+// files.h: the one route for large allocations and for saving files, so
+// that tests can make the N-th allocation or write fail.
+//
+// Saving writes beside the target ("<target>.part-XXXXXX" in the same
+// folder) and renames over it only after the whole file was written and
+// closed without error, so a failed save never damages the previous file.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace common {
+
+// Resizes `buffer` to `bytes` filled with `fill`; false when the memory
+// cannot be had (or the test hook refuses it). Never throws.
+bool TryAllocate(std::vector<uint8_t>& buffer, std::size_t bytes, uint8_t fill = 0);
+
+// A file being saved. `Open` creates the temporary file beside `target`;
+// `Commit` flushes, closes and renames it over the target; the destructor
+// removes the temporary file when `Commit` was never reached.
+class SaveFile {
+ public:
+  SaveFile() = default;
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
+  ~SaveFile();
+  bool Open(const std::string& target, bool text = false);
+  std::FILE* Stream() { return stream_; }
+  bool Write(const void* data, std::size_t bytes);  // false after any failure
+  bool Put(const std::string& s) { return Write(s.data(), s.size()); }
+  bool Failed() const { return failed_; }
+  bool Commit();  // false when anything failed; the target is then untouched
+  void Abandon();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  std::string target_, temp_;
+  bool failed_ = false;
+};
+
+// Test hooks: the N-th call from now (1 = the next) fails; 0 switches off.
+void FailAllocationAfter(int calls);
+void FailWriteAfter(int calls);
+
+}  // namespace common

@@ -1,0 +1,67 @@
+// scripted_test.cpp: see scripted_test.h.
+#include "support/scripted_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "common/files.h"
+#include "ocr/text_tables.h"
+#include "platform/platform.h"
+#include "raster/raster_image.h"
+#include "settings/settings.h"
+#include "vectors/vectors_file.h"
+
+namespace testsupport {
+
+void ResetProgram() {
+  platform::script::Reset();
+  platform::ResetMenuState();
+  common::FailAllocationAfter(0);
+  common::FailWriteAfter(0);
+  raster::ResetRasterStore();
+  ocr::ResetTextTables();
+  vectors::ResetVectorsStore();
+  settings::ResetSettings();
+  settings::gDataFolder = DRAWMILL_DATA;
+}
+
+void ScriptedTest::SetUp() { ResetProgram(); }
+
+void ScriptedTest::TearDown() {
+  EXPECT_EQ(platform::script::UnexpectedCount(), 0) << "a question or dialog had no answer";
+  EXPECT_EQ(platform::script::PendingAnswers(), 0u) << "a queued answer was never asked for";
+  common::FailAllocationAfter(0);
+  common::FailWriteAfter(0);
+}
+
+std::string Fixture(const std::string& name) { return std::string(DRAWMILL_FIXTURES) + "/" + name; }
+std::string TestData(const std::string& name) { return std::string(DRAWMILL_TESTDATA) + "/" + name; }
+std::string DataFile(const std::string& name) { return std::string(DRAWMILL_DATA) + "/" + name; }
+
+std::string ScratchDir() {
+  static int counter = 0;
+  std::string dir = platform::PrivateTempDir() + "/scratch" + std::to_string(++counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<std::string> Messages() {
+  std::vector<std::string> out;
+  for (const auto& e : platform::script::EventsOf(platform::script::EventKind::Message))
+    out.push_back(e.title + "|" + e.text);
+  return out;
+}
+
+}  // namespace testsupport

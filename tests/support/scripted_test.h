@@ -1,0 +1,37 @@
+// scripted_test.h: the fixture every engine test starts from.
+//
+// `SetUp` puts every module back into its start-up state and the headless
+// platform into strict mode; `TearDown` fails the test when a question or
+// dialog came without a queued answer, or a queued answer was never asked
+// for.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/script.h"
+
+namespace testsupport {
+
+// Every module's reset, in dependency order.
+void ResetProgram();
+
+class ScriptedTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// Paths of test inputs.
+std::string Fixture(const std::string& name);   // tests/fixtures/<name>
+std::string TestData(const std::string& name);  // ../shared/testdata/<name>
+std::string DataFile(const std::string& name);  // build/share/drawmill/<name>
+// A fresh folder under the private temporary folder, for files a test writes.
+std::string ScratchDir();
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The messages shown, as "title|text".
+std::vector<std::string> Messages();
+
+}  // namespace testsupport
