@@ -1,1 +1,261 @@
-int main() { return 0; }
+// main.cpp: drawmill-cli, the conversion engine without a window.
+//
+// Every question the engine could ask has an option or a stated answer
+// here, so nothing ever blocks: the headless platform runs lenient and
+// answers unqueued questions No. Messages go to stderr; the exit status is
+// 0 only when the requested output was written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/progress.h"
+#include "common/text.h"
+#include "ocr/text_tables.h"
+#include "platform/headless/script.h"
+#include "platform/platform.h"
+#include "raster/raster_file.h"
+#include "raster/raster_image.h"
+#include "settings/settings.h"
+#include "vectorise/run.h"
+#include "vectors/dxf_writer.h"
+#include "vectors/vectors_file.h"
+
+namespace {
+
+// Exit codes.
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+
+constexpr const char* kUsage =
+    R"(drawmill-cli: converts scanned 1-bit drawings (BMP, PCX, TIFF, GEM IMG) to DXF.
+
+Usage:
+  drawmill-cli convert [options] IN OUT.dxf
+  drawmill-cli --help | --version
+
+convert: reads the raster IN, runs the conversion (thinning, tracking, line
+fitting, optimisation, arcs and circles) on the whole image and writes the
+vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
+  --preset NAME      drawing type: arch (default), elec, mech, cnc, map,
+                     sketch, outline, user, scanline
+  --settings FILE    read the nine settings from FILE.set (after the preset,
+                     which still decides the drawing type)
+  --ocr              recognise text as well (without it: vectorisation only)
+  --poly             join the lines into polylines after vectorising
+  --tile C,R         for an image larger than 65535 pixels either way: load
+                     the tile in column C and row R (1-based); without this
+                     option such an image is refused
+  --force            overwrite OUT.dxf if it exists; without it an existing
+                     non-empty OUT.dxf is refused
+  --quiet            no progress display and no statistics (errors still
+                     go to stderr)
+
+Progress goes to stderr: a bar on a terminal, plain lines otherwise.
+Exit status: 0 when the output was written, 1 when the work failed, 2 for
+a usage error.
+)";
+
+struct Options {
+  std::string preset = "arch";
+  std::string settingsFile;
+  bool ocr = false, poly = false, force = false, quiet = false;
+  bool tile = false;
+  int tileColumn = 1, tileRow = 1;
+  std::vector<std::string> positional;
+};
+
+int UsageError(const std::string& why) {
+  std::fprintf(stderr, "drawmill-cli: %s\nTry 'drawmill-cli --help'.\n", why.c_str());
+  return kExitUsage;
+}
+
+// The folder of shipped data: <bin>/../share/drawmill beside the program.
+std::string FindDataFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto data = exe.parent_path().parent_path() / "share" / "drawmill";
+    if (std::filesystem::is_directory(data, ec)) return data.string();
+  }
+  return "data";
+}
+
+bool ParseTile(const std::string& s, int& column, int& row) {
+  std::size_t comma = s.find(',');
+  if (comma == std::string::npos) return false;
+  auto c = common::ParseInt(s.substr(0, comma));
+  auto r = common::ParseInt(s.substr(comma + 1));
+  if (!c || !r || *c < 1 || *r < 1) return false;
+  column = *c;
+  row = *r;
+  return true;
+}
+
+// Parses the options of `convert`; returns kExitOk or a usage error.
+int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
+  for (int i = first; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--preset") {
+      if (!value(o.preset)) return UsageError("--preset needs a name");
+    } else if (a == "--settings") {
+      if (!value(o.settingsFile)) return UsageError("--settings needs a file");
+    } else if (a == "--tile") {
+      std::string t;
+      if (!value(t) || !ParseTile(t, o.tileColumn, o.tileRow))
+        return UsageError("--tile needs COLUMN,ROW (whole numbers from 1)");
+      o.tile = true;
+    } else if (a == "--ocr") {
+      o.ocr = true;
+    } else if (a == "--poly") {
+      o.poly = true;
+    } else if (a == "--force") {
+      o.force = true;
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else {
+      o.positional.push_back(a);
+    }
+  }
+  return kExitOk;
+}
+
+// Puts the named preset in force. False after a message on stderr.
+bool SelectPresetByName(const std::string& name) {
+  if (common::Lower(name) == "scanline") {
+    settings::SelectScanLine();
+    return true;
+  }
+  for (const auto& p : settings::kPresetTable) {
+    std::string shortName = std::string(p.fileName).substr(0, std::strlen(p.fileName) - 4);
+    if (common::Lower(name) == shortName) {
+      // A preset file that cannot be read falls back to the built-in
+      // Architectural values, as at start-up; the message says so.
+      if (settings::SelectPreset(p.preset) != settings::kOk) {
+        if (p.preset != settings::Preset::Arch) return false;
+        settings::ArchitecturalDefaults();
+      }
+      return true;
+    }
+  }
+  std::fprintf(stderr, "drawmill-cli: unknown preset '%s'\n", name.c_str());
+  return false;
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+void PrintStatistics(const std::string& out) {
+  auto s = vectorise::CollectStatistics();
+  const auto& c = s.Counts;
+  std::fprintf(stderr,
+               "Lines %.0f, circles %.0f, arcs %.0f, polylines %.0f, points %.0f, strings %.0f "
+               "(total %.0f entities); %d snapshots; time %s\n",
+               c.Lines, c.Circles, c.Arcs, c.Polylines, c.Points, c.Strings, c.Total,
+               s.SnapShots, s.Time.c_str());
+  std::printf("DXF written to %s\n", out.c_str());
+}
+
+int Convert(int argc, char** argv) {
+  Options o;
+  if (int r = ParseConvertOptions(argc, argv, 2, o); r != kExitOk) return r;
+  if (o.positional.size() != 2) return UsageError("convert needs IN and OUT.dxf");
+  const std::string in = o.positional[0], out = o.positional[1];
+
+  if (!o.force && IsNonEmptyFile(out)) {
+    std::fprintf(stderr,
+                 "drawmill-cli: %s already exists and holds data; use --force to overwrite it\n",
+                 out.c_str());
+    return kExitFailed;
+  }
+  if (!SelectPresetByName(o.preset)) return kExitFailed;
+  if (!o.settingsFile.empty()) {
+    settings::gPresets.SettingsFilePath = o.settingsFile;
+    if (settings::ReadSettingsFile() != settings::kOk) return kExitFailed;
+  }
+  if (o.poly) settings::gVectorSettings.PolyOn = 1;
+
+  if (o.tile) {
+    platform::script::QueueAnswer(true);
+    int column = o.tileColumn, row = o.tileRow;
+    platform::script::QueueDialogAs<raster::TileDialogState>(
+        "TILE", [column, row](raster::TileDialogState& s) {
+          s.Column = column;
+          s.Row = row;
+          return true;
+        });
+  }
+
+  cli::StartProgressDisplay(o.quiet);
+  int loaded = raster::LoadRaster(in);
+  if (loaded != raster::kOk) {
+    cli::EndProgressDisplay();
+    if (loaded == raster::kTileDeclined)
+      std::fprintf(stderr, "drawmill-cli: %s is larger than one tile; choose one with --tile\n",
+                   in.c_str());
+    std::fprintf(stderr, "drawmill-cli: %s was not converted\n", in.c_str());
+    return kExitFailed;
+  }
+
+  if (vectors::Reset() != vectors::kOk) {
+    cli::EndProgressDisplay();
+    return kExitFailed;
+  }
+  vectors::gVectorsWorkFile.VectorsOpen = true;
+  int ran = o.ocr ? vectorise::RunAllCommand() : vectorise::RunVectoriseCommand();
+  if (ran != vectorise::kOk) {
+    cli::EndProgressDisplay();
+    return kExitFailed;
+  }
+
+  // The existing-data question was settled above by --force.
+  vectors::gSkipOverwriteQuestion = true;
+  int saved = vectors::SaveVectorFile(out);
+  vectors::gSkipOverwriteQuestion = false;
+  cli::EndProgressDisplay();
+  if (saved != 0) {
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
+    return kExitFailed;
+  }
+  if (!o.quiet) PrintStatistics(out);
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::script::SetStrict(false);
+  platform::script::SetLenientAnswer(false);
+  platform::script::SetEcho(true);
+  settings::ResetSettings();
+  settings::gDataFolder = FindDataFolder();
+  for (int i = 0; i < settings::kFilePresets; ++i)
+    settings::gPresets.PresetPaths[std::size_t(i)] =
+        settings::gDataFolder + "/" + settings::kPresetTable[i].fileName;
+
+  if (argc < 2) return UsageError("no command given");
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  if (command == "--version") {
+    std::printf("drawmill-cli %s\n", DRAWMILL_VERSION);
+    return kExitOk;
+  }
+  if (command == "convert") return Convert(argc, argv);
+  return UsageError("unknown command '" + command + "'");
+}

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
+#include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
 namespace testsupport {
@@ -25,6 +26,8 @@ void ResetProgram() {
   vectors::ResetVectorsStore();
   settings::ResetSettings();
   settings::gDataFolder = DRAWMILL_DATA;
+  vectorise::ResetRunState();
+  platform::script::ClearTranscript();
 }
 
 void ScriptedTest::SetUp() { ResetProgram(); }
