@@ -6,6 +6,11 @@
 // among them are meant to be 0 or 1. A settings file is nine decimal lines
 // in record order, read as whitespace-separated integers: a missing or
 // unreadable value leaves its field as it was.
+//
+// The shipped preset files lie in `gDataFolder` (share/drawmill); a preset
+// whose `PresetPaths` entry is empty is read from there, so the program
+// finds its presets whatever folder it is started in. The defaults file
+// fills the entries with the paths remembered from the last run.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -59,75 +64,148 @@ inline constexpr PresetInfo kPresetTable[kFilePresets] = {
 };
 inline constexpr int kScanLineMenuId = 131;
 
-// Longest texts the name and title hold (longer ones are shortened).
+// Longest texts the name and title hold. A longer file name keeps its
+// end (where the preset keys "ARCH." ... and the extension are) behind a
+// leading "~": see `ShortenName`. The title "Vectorisation Settings  [ %s ]"
+// leaves room for 19 characters of name.
 inline constexpr std::size_t kMaxSettingsName = 31, kMaxSettingsTitle = 47,
-                             kMaxSettingsPath = 260;
+                             kMaxSettingsPath = 260, kMaxTitleName = 19;
 
 struct PresetState {
   // ORDER PRESET: the nine flags.
   int32_t ArchType = 0, ElecType = 0, MechType = 0, CncType = 0, MapType = 0,
           SketchType = 0, OutlineType = 0, UserType = 0, ScanLineType = 0;
-  std::array<std::string, kFilePresets> PresetPaths;  // one per file-backed preset
-  std::string SettingsFilePath;                       // next read or write
-  std::string SettingsName;                           // at most 31 characters
-  std::string SettingsTitle;                          // at most 47 characters
-  int32_t SettingsLoaded = 0;
-  int32_t BatchSetupMode = 0;
-  int32_t DialogCancelled = 0;
+  // One per file-backed preset, in table order. An empty entry stands for
+  // the preset's default place (`DefaultPresetPath`); read them through
+  // `PresetPathOf`.
+  std::array<std::string, kFilePresets> PresetPaths;
+  std::string SettingsFilePath;  // next read or write
+  std::string SettingsName;      // at most kMaxSettingsName characters
+  std::string SettingsTitle;     // at most kMaxSettingsTitle characters
+  int32_t SettingsLoaded = 0;    // 1 after the last read or write succeeded
+  int32_t BatchSetupMode = 0;    // 1 while the batch setup's "Add Task" has the dialog open
+  int32_t DialogCancelled = 0;   // 1 when the dialog was left with Cancel
 };
 
 extern VectorSettings gVectorSettings;
 extern PresetState gPresets;
 
-// The flag of a preset (nullptr for Preset::None) and the active preset.
+// The flag of a preset (nullptr for Preset::None) and the active preset:
+// the first flag that is 1 in table order, then ScanLine; None when no
+// flag is set.
 int32_t* FlagOf(Preset p);
 Preset ActivePreset();
+// The table row of a file-backed preset (nullptr for ScanLine and None).
+const PresetInfo* InfoOf(Preset p);
+// "Vectorisation Settings  [ arch.set ]" ... "Vectorisation Settings  [ ScanLine ]".
+std::string PresetTitle(Preset p);
 
-// Reads `SettingsFilePath` into `gVectorSettings`. kOk, or kFileError after
-// "%s \nSettings file not found in current directory\nUse the
-// Vectorisation Settings Load option" titled "Settings File Error".
+// Where a file-backed preset's settings file lies: its `PresetPaths` entry,
+// or, when that is empty, `DefaultPresetPath`.
+std::string PresetPathOf(Preset p);
+// The shipped file in `gDataFolder` ("<folder>/arch.set"), or the bare
+// default file name (read from the current folder) when no data folder is
+// set.
+std::string DefaultPresetPath(Preset p);
+
+// `name` itself when it has at most `limit` characters, else "~" followed
+// by its last characters (never starting inside a UTF-8 sequence), so
+// that the extension and a preset key before it survive.
+std::string ShortenName(const std::string& name, std::size_t limit);
+
+// Reads `SettingsFilePath` into `gVectorSettings`: the whitespace-separated
+// tokens in order, the i-th going to the i-th field; a token that is not a
+// 32-bit integer leaves its field (the next token still goes to the next
+// field), missing tokens leave the rest, tokens after the ninth are
+// ignored. kOk with `SettingsLoaded` 1, or kFileError with `SettingsLoaded`
+// 0 and the record untouched after it showed "%s \nSettings file not found
+// in current directory\nUse the Vectorisation Settings Load option"
+// (path lower-cased) titled "Settings File Error" (also when the path opens
+// but cannot be read, such as a folder).
 [[nodiscard]] int ReadSettingsFile();
-// Writes `gVectorSettings` to `SettingsFilePath` (atomically). kOk, or
-// kFileError after "%s \nSettings File has not been opened".
+// Writes `gVectorSettings` to `SettingsFilePath` as nine lines "%d\n",
+// beside the target and renamed over it. kOk with `SettingsLoaded` 1, or
+// kFileError with `SettingsLoaded` 0 after "%s \nSettings File has not been
+// opened" titled "Settings File Error" (also when a write fails: the old
+// file is then left as it was).
 [[nodiscard]] int WriteSettingsFile();
-// Makes a file-backed preset active and reads its file (its result).
+// Makes a file-backed preset active (flag, tick, path, title, name) and
+// reads its file; returns the read's result. On failure the previous values
+// stay in force and the preset stays active.
 int SelectPreset(Preset p);
-// Architectural active with the built-in values; no file read.
+// Architectural active with the built-in values; no file read and
+// `SettingsLoaded` untouched.
 void ArchitecturalDefaults();
-// "Scan&Line" (command 131): ScanLine active with its built-in values.
+// "Scan&Line" (command 131): ScanLine active with its built-in values
+// (RasterLineWidth 1, the rest 0 except `PassThroSnap`, which is kept).
+// No file is read and `SettingsFilePath` stays. Returns kOk.
 int SelectScanLine();
 // Clears all nine flags and their menu ticks.
 void ClearPresetFlags();
 
-// The settings dialog's working state. The dialog binds its controls to
-// `Working`; the functions below are its buttons.
+// The settings dialog ("SETTINGS"). The platform binds its controls to
+// `Working` (number boxes show `FieldText`), calls the handlers below for
+// changes and buttons, refreshes every control from `Working` and the
+// caption from `Caption` after each handler, and returns true for OK and
+// false for Cancel. `RunSettingsDialog` applies OK or Cancel by that result,
+// so a binding need not call `SettingsOk`/`SettingsCancel` itself (doing so
+// as well is harmless: both are idempotent).
+inline constexpr int kRasterLineWidthBox = 1000, kLineDeviationBox = 1001,
+                     kArcDeviationBox = 1007, kHVSnapBox = 1002, kCornerSnapBox = 1003,
+                     kPassThroSnapBox = 1004, kOrthogonalityCheck = 1008, kPolyOnCheck = 1069,
+                     kOcrOnCheck = 1009, kLoadButton = 1005, kSaveButton = 1006,
+                     kOkButton = 1, kCancelButton = 2, kHelpButton = 3;
 struct SettingsDialogState {
-  VectorSettings Working;
-  std::string Caption;
+  VectorSettings Working;  // the values the controls show
+  std::string Caption;     // the dialog's caption
 };
-// Opening: caption and working copy; `DialogCancelled` := 0.
+// The field a number box or check box edits (nullptr for other ids).
+int32_t* FieldOfControl(SettingsDialogState& d, int controlId);
+// A number box's text: the field as an unsigned decimal, so that a negative
+// value from a file shows as its 32-bit pattern and reads back unchanged.
+std::string FieldText(const SettingsDialogState& d, int controlId);
+// A check box is ticked exactly when its value is 1.
+bool FieldTicked(const SettingsDialogState& d, int controlId);
+
+// Opening: caption := `SettingsTitle`, working copy := `gVectorSettings`,
+// `DialogCancelled` := 0.
 SettingsDialogState OpenSettingsDialog();
-// A number box changed: its text read as an unsigned number (not a number
-// reads as 0).
+// A number box changed: its text read as an unsigned 32-bit number (leading
+// and trailing blanks allowed) and stored bit for bit; anything else,
+// including an empty box, reads as 0.
 void SettingsFieldChanged(SettingsDialogState& d, int controlId, const std::string& text);
-// A check box clicked.
+// A check box clicked: 1 when now ticked, else 0.
 void SettingsCheckChanged(SettingsDialogState& d, int controlId, bool ticked);
+// "OK": the working copy goes into `gVectorSettings`.
 void SettingsOk(SettingsDialogState& d);
+// "Cancel": `DialogCancelled` := 1; values put in force by Load or Save stay.
 void SettingsCancel(SettingsDialogState& d);
+// "Help": topic 88 .. 95 of the active file-backed preset; nothing for
+// ScanLine or no preset.
 void SettingsHelp(const SettingsDialogState& d);
-// "Load" and "Save": ask for a file through the platform's file dialog.
+// "Load" and "Save": ask for a file through the platform's file dialog
+// ("Load Vectorisation Settings" / "Save Vectorisation Settings", filters
+// "*.set" and "*.*", default extension "set"). Load reads the file into
+// `gVectorSettings` and the working copy; Save puts the working copy in
+// force and writes it. A cancelled file dialog changes nothing.
 void SettingsLoad(SettingsDialogState& d);
 void SettingsSave(SettingsDialogState& d);
+// Opens the dialog modally and applies OK or Cancel. True for OK.
+bool RunSettingsDialog();
 
-// "&Type" menu command for a file-backed preset: select unless active,
-// open the dialog, select again.
+// "&Type" menu command for a file-backed preset (126, 134, 127, 252, 128,
+// 129, 179, 135): selects it unless it is already active (a failed read
+// has shown its message and the command goes on), opens the dialog,
+// repaints, and makes the preset active and ticked again. Choosing the
+// active preset therefore shows the values in force without re-reading.
 void TypeMenuCommand(Preset p);
 
 // The folder holding the shipped presets and data; set by the front end.
 extern std::string gDataFolder;
 
-// Start-up state: built-in Architectural values, no preset flag, preset
-// paths = bare default names.
+// Start-up state: built-in Architectural values, no preset flag, every
+// preset path at its default place (empty entries), `SettingsLoaded` 0.
+// `gDataFolder` is left as it is.
 void ResetSettings();
 
 }  // namespace settings
