@@ -1,17 +1,23 @@
 // scripted_test.cpp: see scripted_test.h.
 #include "support/scripted_test.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "common/files.h"
+#include "ocr/ocr_state.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
+#include "vectors/dxf_writer.h"
+#include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
 namespace testsupport {
@@ -23,7 +29,10 @@ void ResetProgram() {
   common::FailWriteAfter(0);
   raster::ResetRasterStore();
   ocr::ResetTextTables();
+  ocr::ResetOcr();
   vectors::ResetVectorsStore();
+  vectors::ResetVectorScale();
+  vectors::ResetDxfWriter();
   settings::ResetSettings();
   settings::gDataFolder = DRAWMILL_DATA;
   vectorise::ResetRunState();
@@ -58,6 +67,14 @@ std::string ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+int AuditDxf(const std::string& path) {
+  // Debian's python, which python3-ezdxf installs into, before any other on PATH.
+  std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::string script = std::string(DRAWMILL_FIXTURES) + "/../vectors/dxf_audit.py";
+  std::string command = python + " " + script + " '" + path + "' >/dev/null";
+  return std::system(command.c_str());
 }
 
 std::vector<std::string> Messages() {

@@ -31,6 +31,10 @@ std::string ScratchDir();
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// Runs ezdxf's reader and audit on a DXF (tests/vectors/dxf_audit.py with
+// the python that has python3-ezdxf); 0 when it reads without errors.
+int AuditDxf(const std::string& path);
+
 // The messages shown, as "title|text".
 std::vector<std::string> Messages();
 

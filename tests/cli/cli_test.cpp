@@ -1,0 +1,122 @@
+// End-to-end checks of drawmill-cli: exit status, messages on stderr, and
+// that a failed conversion leaves no output behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/scripted_test.h"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult RunCli(const std::string& args) {
+  RunResult r;
+  std::string command = std::string(DRAWMILL_CLI) + " " + args + " 2>&1";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// A 1-bit 8 x 2 BMP with a 40-byte header (black first in the colour table).
+std::string TinyBmp(int bitsPerPixel) {
+  std::string b;
+  auto le16 = [&](int v) { b.push_back(char(v & 255)); b.push_back(char((v >> 8) & 255)); };
+  auto le32 = [&](long v) { for (int i = 0; i < 4; ++i) b.push_back(char((v >> (8 * i)) & 255)); };
+  le16(0x4D42); le32(70); le16(0); le16(0); le32(62);
+  le32(40); le32(8); le32(2); le16(1); le16(bitsPerPixel); le32(0); le32(8);
+  le32(0); le32(0); le32(2); le32(0);
+  le32(0x000000); le32(0x00FFFFFF);
+  le32(0x000000FFL); le32(0x000000FFL);  // two rows, each 4 bytes
+  return b;
+}
+
+class Cli : public testsupport::ScriptedTest {
+ protected:
+  std::string dir = testsupport::ScratchDir();
+};
+
+TEST_F(Cli, HelpDocumentsTheCommands) {
+  auto r = RunCli("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* word : {"convert", "--preset", "--settings", "--ocr", "--poly", "--force",
+                           "--quiet", "--tile"})
+    EXPECT_NE(r.output.find(word), std::string::npos) << word;
+}
+
+struct FailureCase {
+  const char* why;
+  const char* input;   // file name in the scratch folder, written unless "missing"
+  int bitsPerPixel;    // of the BMP written
+  const char* output;  // relative to the scratch folder
+  const char* expectInMessage;
+};
+
+constexpr FailureCase kFailureCases[] = {
+    {"missing input", "missing.bmp", 0, "out.dxf", "Raster File has not been opened"},
+    {"not one bit per pixel", "grey.bmp", 8, "out.dxf",
+     "Drawmill converts mono (black and white) images."},
+    {"unwritable output folder", "ok.bmp", 1, "no/such/folder/out.dxf",
+     "Vector File has not been opened"},
+};
+
+TEST_F(Cli, FailuresExitNonZeroWithMessageAndNoOutput) {
+  for (const auto& c : kFailureCases) {
+    SCOPED_TRACE(c.why);
+    std::string in = dir + "/" + c.input, out = dir + "/" + c.output;
+    if (c.bitsPerPixel) testsupport::WriteFileBytes(in, TinyBmp(c.bitsPerPixel));
+    auto r = RunCli("convert --quiet " + in + " " + out);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find(c.expectInMessage), std::string::npos) << r.output;
+    EXPECT_FALSE(Exists(out));
+  }
+}
+
+TEST_F(Cli, ExistingOutputIsRefusedWithoutForce) {
+  std::string in = dir + "/ok.bmp", out = dir + "/taken.dxf";
+  testsupport::WriteFileBytes(in, TinyBmp(1));
+  testsupport::WriteFileBytes(out, "keep me");
+  auto r = RunCli("convert --quiet " + in + " " + out);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("--force"), std::string::npos) << r.output;
+  EXPECT_EQ(testsupport::ReadFileBytes(out), "keep me");
+
+  r = RunCli("convert --quiet --force " + in + " " + out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(testsupport::ReadFileBytes(out).substr(0, 4), " 0\r\n");
+}
+
+TEST_F(Cli, ConvertsTheSampleAndReportsStatistics) {
+  std::string out = dir + "/schematic.dxf";
+  auto r = RunCli("convert " + testsupport::DataFile("samples/schematic.bmp") + " " + out);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("DXF written to " + out), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Lines "), std::string::npos) << r.output;
+  EXPECT_EQ(testsupport::AuditDxf(out), 0) << "ezdxf cannot read the DXF or its audit found errors";
+}
+
+TEST_F(Cli, UsageErrors) {
+  EXPECT_EQ(RunCli("").status, 2);
+  EXPECT_EQ(RunCli("frobnicate").status, 2);
+  EXPECT_EQ(RunCli("convert only-one-arg").status, 2);
+  EXPECT_EQ(RunCli("convert --tile 0,1 a.bmp b.dxf").status, 2);
+  EXPECT_EQ(RunCli("convert --bogus a.bmp b.dxf").status, 2);
+}
+
+}  // namespace

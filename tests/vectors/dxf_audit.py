@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Reads a DXF file with ezdxf, audits it and lists what it holds.
+
+Usage: dxf_audit.py FILE.dxf
+Prints one line per header extent and entity, in file order, with numbers
+as "%g"; exits 1 when ezdxf cannot read the file or its audit finds errors.
+"""
+import sys
+
+import ezdxf
+
+
+def g(v):
+    return "%g" % v
+
+
+def main(path):
+    try:
+        doc = ezdxf.readfile(path)
+    except Exception as e:  # noqa: BLE001 - any read failure fails the check
+        print("read failed: %s" % e)
+        return 1
+    auditor = doc.audit()
+    for error in auditor.errors:
+        print("audit error: %s" % error.message)
+    ext = doc.header.get("$EXTMAX", (0, 0))
+    print("EXTMAX %s %s" % (g(ext[0]), g(ext[1])))
+    for e in doc.modelspace():
+        t = e.dxftype()
+        layer = e.dxf.layer
+        if t == "LINE":
+            s, f = e.dxf.start, e.dxf.end
+            print("LINE %s %s %s %s %s" % (layer, g(s.x), g(s.y), g(f.x), g(f.y)))
+        elif t == "CIRCLE":
+            c = e.dxf.center
+            print("CIRCLE %s %s %s %s" % (layer, g(c.x), g(c.y), g(e.dxf.radius)))
+        elif t == "ARC":
+            c = e.dxf.center
+            print("ARC %s %s %s %s %s %s" % (layer, g(c.x), g(c.y), g(e.dxf.radius),
+                                             g(e.dxf.start_angle), g(e.dxf.end_angle)))
+        elif t == "POLYLINE":
+            pts = " ".join("%s,%s" % (g(p[0]), g(p[1])) for p in e.points())
+            print("POLYLINE %s %s" % (layer, pts))
+        elif t == "POINT":
+            p = e.dxf.location
+            print("POINT %s %s %s" % (layer, g(p.x), g(p.y)))
+        elif t == "TEXT":
+            p = e.dxf.insert
+            print("TEXT %s %s %s %s h=%s rot=%s" % (layer, e.dxf.text, g(p.x), g(p.y),
+                                                   g(e.dxf.height), g(e.dxf.rotation)))
+        else:
+            print("OTHER %s" % t)
+    return 1 if auditor.has_errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
