@@ -38,6 +38,11 @@ bool TryAllocate(std::vector<uint8_t>& buffer, std::size_t bytes, uint8_t fill) 
   return true;
 }
 
+bool WriteBytes(std::FILE* stream, const void* data, std::size_t bytes) {
+  if (stream == nullptr || Trip(gFailWriteIn)) return false;
+  return std::fwrite(data, 1, bytes, stream) == bytes;
+}
+
 SaveFile::~SaveFile() { Abandon(); }
 
 bool SaveFile::Open(const std::string& target, bool) {

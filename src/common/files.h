@@ -39,6 +39,10 @@ class SaveFile {
   bool failed_ = false;
 };
 
+// Writes `bytes` to a scratch work file through the same write hook as
+// `SaveFile::Write`; false when the hook refuses it or `fwrite` wrote less.
+bool WriteBytes(std::FILE* stream, const void* data, std::size_t bytes);
+
 // Test hooks: the N-th call from now (1 = the next) fails; 0 switches off.
 void FailAllocationAfter(int calls);
 void FailWriteAfter(int calls);

@@ -92,3 +92,165 @@ const std::string& PrivateTempDir();
 void RepaintWindow();
 
 }  // namespace platform
+
+// ---------------------------------------------------------------------------
+// The desktop seam: main window events, menus and accelerators, scroll bars,
+// cursor, timers, the drawing surface and the shell's dialogs. The headless
+// platform records the drawing calls (script.h) and ignores the rest.
+namespace vectorise { struct RunStatistics; }
+
+namespace platform {
+
+// Keys of the accelerator table: letters and digits are their upper-case
+// ASCII codes; the others are these codes. `kKeyChar` in the modifiers
+// matches the typed character (`Key` is then its code, e.g. '?') whatever
+// keys produced it.
+inline constexpr int kKeyEscape = 0x100, kKeyF1 = 0x101;  // F1..F12 = kKeyF1 + 0..11
+inline constexpr int kKeyHome = 0x110, kKeyEnd = 0x111, kKeyDelete = 0x112, kKeyInsert = 0x113,
+                     kKeyUp = 0x114, kKeyDown = 0x115, kKeyLeft = 0x116, kKeyRight = 0x117,
+                     kKeyPageUp = 0x118, kKeyPageDown = 0x119, kKeyNumPlus = 0x120,
+                     kKeyNumMinus = 0x121, kKeyNumStar = 0x122, kKeyNumSlash = 0x123;
+inline constexpr int kModCtrl = 1, kModShift = 2, kKeyChar = 4;
+struct Accelerator {
+  int Key = 0;
+  int Modifiers = 0;  // kModCtrl | kModShift, or kKeyChar
+  int Id = 0;         // command sent to `WindowEvents::Command`
+};
+
+// The menu bar as the shell's command table gives it, in order. A popup
+// holds the entries whose `Parent` is its id (0 = the bar itself). An
+// unavailable item stays greyed whatever `EnableMenuItem` says: its
+// command is not built.
+enum class MenuKind { Popup, Item, Separator };
+struct MenuEntry {
+  MenuKind Kind = MenuKind::Item;
+  int Id = 0;
+  int Parent = 0;
+  std::string Text;  // exactly as shown: mnemonic '&', key hint after '\t'
+  bool Available = true;
+};
+void BuildMenuBar(const std::vector<MenuEntry>& entries);
+void SetAccelerators(const std::vector<Accelerator>& accelerators);
+
+// Toolbar strip: button i is `ButtonWidth` x `ButtonHeight` at
+// (`ButtonX`[i], `ButtonY`) in client points; its glyph is the 16 x 15
+// piece of the "BUTTONS" bitmap at (`GlyphX0` + `GlyphStep` * i, `GlyphY`).
+struct ToolbarLayout {
+  std::vector<int32_t> ButtonX;
+  int32_t ButtonY = 0, ButtonWidth = 0, ButtonHeight = 0;
+  int32_t GlyphX0 = 0, GlyphStep = 0, GlyphY = 0;
+  int32_t Height = 0;  // of the strip
+};
+void SetToolbarLayout(const ToolbarLayout& layout);
+
+// What the main window reports to the shell. Coordinates are client
+// points from the window's top-left corner (toolbar, view and status bar
+// included). `CloseRequested` returns true when the window may close.
+enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Thumb };
+struct WindowEvents {
+  void (*Command)(int id) = nullptr;
+  void (*MouseMove)(int32_t x, int32_t y, bool leftDown) = nullptr;
+  void (*LeftDown)(int32_t x, int32_t y) = nullptr;
+  void (*LeftUp)(int32_t x, int32_t y) = nullptr;
+  void (*LeftDoubleClick)(int32_t x, int32_t y) = nullptr;
+  void (*RightDoubleClick)(int32_t x, int32_t y) = nullptr;
+  // New client size and the platform's scroll bar thicknesses.
+  void (*Resized)(int32_t width, int32_t height, int32_t vScrollWidth,
+                  int32_t hScrollHeight) = nullptr;
+  void (*Scrolled)(bool vertical, ScrollAction action, int32_t position) = nullptr;
+  bool (*CloseRequested)() = nullptr;
+  void (*Timer)(int id) = nullptr;
+  void (*Activated)(bool active) = nullptr;
+};
+void SetWindowEvents(const WindowEvents& events);
+
+// Scroll bars: range 0..`maximum`, thumb at `position`.
+void SetScrollBar(bool vertical, int32_t maximum, int32_t position);
+
+// Cursor over the client area. `CursorPosition` is false when the mouse
+// is outside the window.
+enum class CursorShape { Arrow, Invisible };
+void SetCursorShape(CursorShape shape);
+bool CursorPosition(int32_t& x, int32_t& y);
+void MoveCursorTo(int32_t x, int32_t y);
+
+// `StatusHint` shows a toolbar hint in the message field; any later
+// `StatusLine` or `StatusPrompt` ends the hint state.
+void StatusHint(const std::string& text);
+bool HintShowing();
+
+// Repeating timers, reported through `WindowEvents::Timer`.
+void StartTimer(int id, int milliseconds);
+void StopTimer(int id);
+
+// Ends the message loop after the window was closed by the shell.
+void CloseMainWindow();
+
+// Drawing surface: an off-screen canvas of the client area's size that the
+// window copies to the screen. Coordinates are client points; rectangles
+// are inclusive unless said otherwise. Pens are solid and one point wide.
+// In XOR mode every drawing call combines its colour with the canvas by
+// exclusive or, so drawing the same figure twice in white restores it.
+struct Rgb {
+  uint8_t R = 0, G = 0, B = 0;
+};
+inline constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
+struct ScreenPoint {
+  int32_t X = 0, Y = 0;
+};
+void SetClipRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void ResetClip();
+void SetPen(Rgb colour);
+void SetXorMode(bool on);
+void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Rgb colour);
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // both ends drawn
+void DrawRect(int32_t left, int32_t top, int32_t right, int32_t bottom);  // outline
+void DrawEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Part of the ellipse in the box, from `startDegrees` turning by
+// `spanDegrees` (counter-clockwise on the screen for a positive span).
+void DrawArc(int32_t left, int32_t top, int32_t right, int32_t bottom, double startDegrees,
+             double spanDegrees);
+void DrawPolyline(const ScreenPoint* points, std::size_t count);
+// Dotted rectangle, always drawn by inverting (a second call removes it).
+void DrawFocusRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Text in the "Arial" face (or a metric-compatible sans), `height` points,
+// turned by `escapement` tenths of a degree counter-clockwise, with its
+// bottom-left corner at (x, y).
+void DrawText(int32_t x, int32_t y, const std::string& text, int32_t height,
+              int32_t escapement, Rgb colour);
+void TextExtent(const std::string& text, int32_t height, int32_t& width, int32_t& textHeight);
+
+// Scaled copy of a 1-bit image (0 bits black, rows `Stride` bytes, most
+// significant bit leftmost) onto the canvas. Image column x goes to the
+// screen columns from `MapToScreen`(x) up to, not including,
+// `MapToScreen`(x + 1) (at least one column), rows likewise; where several
+// image pixels fall on one screen pixel it is black when any of them is
+// black. Copy replaces the canvas, And keeps what is black on the canvas,
+// Or keeps what is white on it.
+enum class BlitOp { Copy, And, Or };
+struct MonoBlit {
+  const uint8_t* Bits = nullptr;
+  int32_t Stride = 0;
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // image pixels copied, inclusive
+  double Scale = 1;                                  // screen points per image pixel
+  int32_t OriginX = 0, OriginY = 0;                  // image point at the screen origin
+  int32_t ScreenX = 0, ScreenY = 0;                  // screen origin
+  BlitOp Op = BlitOp::Copy;
+};
+void BlitMono(const MonoBlit& blit);
+// The transform every caller shares, so that strips and vectors meet.
+inline int32_t MapToScreen(double scale, int32_t origin, int32_t screenOrigin, double v) {
+  double d = scale * (v - origin);
+  return screenOrigin + int32_t(d >= 0 ? d + 0.5 : d - 0.5);
+}
+// Makes what was drawn since the last call visible.
+void PresentCanvas();
+
+// Dialogs of the shell. STATS shows the statistics until "Close";
+// VECTRESULTS edits `resultsOff` live and opens help topic 135; ABOUT
+// shows the name and version.
+void StatsDialog(const vectorise::RunStatistics& statistics);
+void ResultsMessageDialog(int32_t& resultsOff);
+void AboutDialog(const std::string& name, const std::string& version);
+
+}  // namespace platform

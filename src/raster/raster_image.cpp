@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "platform/platform.h"
+#include "raster/raster_file.h"
 
 namespace raster {
 
@@ -137,6 +138,7 @@ void ResetRasterStore() {
   gRasterBuffers = RasterBuffers{};
   gDrawingExtentLimit = kMaxImageExtent + 1;
   gTileChoice = {};
+  ResetRasterFiles();  // the file layer's save inputs, TIFF warnings, PCX memory
 }
 
 }  // namespace raster

@@ -149,7 +149,8 @@ void ToggleNegativeImage();
 // the flags; with `vectorsOpen` false the work window becomes all 0.
 void CloseRasterStore(bool vectorsOpen);
 
-// Start-up state (tests call it in SetUp).
+// Start-up state of the store and of the file layer (`ResetRasterFiles`);
+// tests call it in SetUp.
 void ResetRasterStore();
 
 }  // namespace raster

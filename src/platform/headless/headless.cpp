@@ -236,3 +236,141 @@ void SetProgressHook(std::function<void(int)> hook) {
 
 }  // namespace script
 }  // namespace platform
+
+// ---------------------------------------------------------------------------
+// The desktop seam without a window: drawing calls are recorded in the draw
+// log, window state (menus, timers, scroll bars, cursor) is ignored or
+// recorded, dialogs are answered from the script queue.
+namespace platform {
+namespace {
+
+struct DrawState {
+  std::vector<script::DrawCall> log;
+  bool cursorInside = false;
+  int32_t cursorX = 0, cursorY = 0;
+  int32_t charWidth = 6;
+  std::size_t hintAt = std::size_t(-1);  // transcript index of the last hint
+};
+DrawState& Drawing() {
+  static DrawState s;
+  return s;
+}
+void Log(script::DrawOp op, std::vector<double> values, std::string text = {}) {
+  Drawing().log.push_back({op, std::move(values), std::move(text)});
+}
+double ColourValue(Rgb c) { return double((c.R << 16) | (c.G << 8) | c.B); }
+
+}  // namespace
+
+void BuildMenuBar(const std::vector<MenuEntry>&) {}
+void SetAccelerators(const std::vector<Accelerator>&) {}
+void SetToolbarLayout(const ToolbarLayout&) {}
+void SetWindowEvents(const WindowEvents&) {}
+void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
+  Log(script::DrawOp::ScrollBar, {vertical ? 1.0 : 0.0, double(maximum), double(position)});
+}
+void SetCursorShape(CursorShape shape) {
+  Log(script::DrawOp::Cursor, {shape == CursorShape::Invisible ? 1.0 : 0.0});
+}
+bool CursorPosition(int32_t& x, int32_t& y) {
+  x = Drawing().cursorX;
+  y = Drawing().cursorY;
+  return Drawing().cursorInside;
+}
+void MoveCursorTo(int32_t x, int32_t y) {
+  Drawing().cursorX = x;
+  Drawing().cursorY = y;
+  Log(script::DrawOp::MoveCursor, {double(x), double(y)});
+}
+void StatusHint(const std::string& text) {
+  Record(script::EventKind::Status, text.substr(0, kStatusLineChars));
+  Drawing().hintAt = State().transcript.size() - 1;
+}
+bool HintShowing() {
+  const auto& t = State().transcript;
+  std::size_t at = Drawing().hintAt;
+  if (at >= t.size()) return false;
+  for (std::size_t i = at + 1; i < t.size(); ++i)
+    if (t[i].kind == script::EventKind::Status || t[i].kind == script::EventKind::Prompt)
+      return false;
+  return true;
+}
+void StartTimer(int, int) {}
+void StopTimer(int) {}
+void CloseMainWindow() {}
+
+void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log(script::DrawOp::Clip, {double(l), double(t), double(r), double(b)});
+}
+void ResetClip() { Log(script::DrawOp::ResetClip, {}); }
+void SetPen(Rgb c) { Log(script::DrawOp::Pen, {ColourValue(c)}); }
+void SetXorMode(bool on) { Log(script::DrawOp::Xor, {on ? 1.0 : 0.0}); }
+void FillRect(int32_t l, int32_t t, int32_t r, int32_t b, Rgb c) {
+  Log(script::DrawOp::Fill, {double(l), double(t), double(r), double(b), ColourValue(c)});
+}
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Log(script::DrawOp::Line, {double(x1), double(y1), double(x2), double(y2)});
+}
+void DrawRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log(script::DrawOp::Rect, {double(l), double(t), double(r), double(b)});
+}
+void DrawEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log(script::DrawOp::Ellipse, {double(l), double(t), double(r), double(b)});
+}
+void DrawArc(int32_t l, int32_t t, int32_t r, int32_t b, double start, double span) {
+  Log(script::DrawOp::Arc, {double(l), double(t), double(r), double(b), start, span});
+}
+void DrawPolyline(const ScreenPoint* points, std::size_t count) {
+  std::vector<double> v;
+  for (std::size_t i = 0; i < count; ++i) {
+    v.push_back(points[i].X);
+    v.push_back(points[i].Y);
+  }
+  Log(script::DrawOp::Polyline, std::move(v));
+}
+void DrawFocusRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  Log(script::DrawOp::FocusRect, {double(l), double(t), double(r), double(b)});
+}
+void DrawText(int32_t x, int32_t y, const std::string& text, int32_t height, int32_t escapement,
+              Rgb colour) {
+  Log(script::DrawOp::Text,
+      {double(x), double(y), double(height), double(escapement), ColourValue(colour)}, text);
+}
+void TextExtent(const std::string& text, int32_t height, int32_t& width, int32_t& textHeight) {
+  width = int32_t(text.size()) * Drawing().charWidth;
+  textHeight = height;
+}
+void BlitMono(const MonoBlit& b) {
+  Log(script::DrawOp::Blit,
+      {double(b.Left), double(b.Top), double(b.Right), double(b.Bottom), b.Scale,
+       double(b.OriginX), double(b.OriginY), double(b.ScreenX), double(b.ScreenY),
+       double(int(b.Op))});
+}
+void PresentCanvas() { Log(script::DrawOp::Present, {}); }
+
+void StatsDialog(const vectorise::RunStatistics& statistics) {
+  RunDialog("STATS", const_cast<vectorise::RunStatistics*>(&statistics));
+}
+void ResultsMessageDialog(int32_t& resultsOff) { RunDialog("VECTRESULTS", &resultsOff); }
+void AboutDialog(const std::string&, const std::string&) {
+  Record(script::EventKind::Dialog, {}, "ABOUT", 1);
+}
+
+namespace script {
+const std::vector<DrawCall>& DrawLog() { return Drawing().log; }
+void ClearDrawLog() { Drawing().log.clear(); }
+std::vector<DrawCall> DrawCallsOf(DrawOp op) {
+  std::vector<DrawCall> out;
+  for (const auto& c : Drawing().log)
+    if (c.Op == op) out.push_back(c);
+  return out;
+}
+void SetCursorPosition(bool inside, int32_t x, int32_t y) {
+  Drawing().cursorInside = inside;
+  Drawing().cursorX = x;
+  Drawing().cursorY = y;
+}
+void SetTextCharWidth(int32_t width) { Drawing().charWidth = width; }
+}  // namespace script
+
+}  // namespace platform

@@ -67,3 +67,27 @@ void SetStatusHook(std::function<void(const std::string&)> hook);
 void SetProgressHook(std::function<void(int)> hook);
 
 }  // namespace platform::script
+
+// Drawing calls of the headless platform, recorded in order (the desktop
+// seam of platform.h). `Values` holds the call's numbers in parameter
+// order (colours as 0xRRGGBB); `Text` the text of DrawText.
+namespace platform::script {
+
+enum class DrawOp {
+  Clip, ResetClip, Pen, Xor, Fill, Line, Rect, Ellipse, Arc, Polyline, FocusRect, Text,
+  Blit, Present, ScrollBar, Cursor, MoveCursor
+};
+struct DrawCall {
+  DrawOp Op;
+  std::vector<double> Values;
+  std::string Text;
+};
+const std::vector<DrawCall>& DrawLog();
+void ClearDrawLog();
+std::vector<DrawCall> DrawCallsOf(DrawOp op);
+// The cursor position `CursorPosition` reports (false: outside).
+void SetCursorPosition(bool inside, int32_t x = 0, int32_t y = 0);
+// Answers the extent `TextExtent` gives: `width` points per character.
+void SetTextCharWidth(int32_t width);
+
+}  // namespace platform::script

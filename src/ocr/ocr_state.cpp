@@ -1,0 +1,18 @@
+// ocr_state.cpp: see ocr_state.h.
+#include "ocr/ocr_state.h"
+
+#include "ocr/networks.h"
+#include "ocr/ocr_settings.h"
+#include "ocr/recognition.h"
+#include "ocr/text_tables.h"
+
+namespace ocr {
+
+void ResetOcr() {
+  ResetOcrSettings();
+  ResetNetworks();
+  ResetTextTables();
+  gOcrStartRecord = 0;
+}
+
+}  // namespace ocr

@@ -1,0 +1,33 @@
+// strings.h: lines and strings from recognised characters, the context
+// rules that correct characters by their neighbours, and the string table
+// entries (the text entities of the drawing).
+//
+// Works on the character table and `CharOrder` (text_tables.h). The line
+// building measures each line in its reading frame (the text turned to
+// read left to right, y down) and turns the boxes back before it returns.
+#pragma once
+#include <cstdint>
+
+namespace ocr {
+
+// Lowest and highest accepted text length of one string; longer texts are
+// cut to this many bytes.
+inline constexpr int32_t kMaxStringText = 1020;
+
+// Orders positions first..last into lines and strings (`EndMark`),
+// measures each line (`CharGap`, `TextHeight`, `Baseline`) and, with
+// `ContextRules` on, applies the per-string rules.
+void BuildLines(int32_t first, int32_t last);
+
+// Joins the characters `FirstNewChar`..`LastCharIndex` into strings,
+// appends their texts to the OCR temp file and enters them in the string
+// table. 0, or -1 after "%s has not been opened" titled "OCR Temp File
+// Error" (no strings made).
+[[nodiscard]] int BuildStrings();
+
+// "OCR &Build Strings" (command 201): `BuildStrings`, then the strings
+// are shown (`TextDisplayMode` := 1) and the window redrawn.
+inline constexpr int kBuildStringsCommand = 201;
+void BuildStringsCommand();
+
+}  // namespace ocr

@@ -1,0 +1,24 @@
+// file_names.h: the names of the open vector drawing's DXF file and the
+// filter memories of the file dialogs.
+//
+// Owns `gFileNames`. The raster's names live with the image
+// (raster_image.h). Names are kept as the dialogs delivered them; they are
+// lower-cased only where they are shown (title, messages).
+#pragma once
+#include <string>
+
+namespace shell {
+
+struct FileNames {
+  std::string VectorPath;       // full path of the DXF file read and written
+  std::string VectorFileName;   // without folder, shown in the title
+  std::string VectorExtension;  // without the dot
+  int RasterOpenFilter = 1;     // filter last chosen in the open-raster dialog
+  int DxfFilter = 1;            // shared by the DXF open and save dialogs
+};
+extern FileNames gFileNames;
+
+// Start-up state: no drawing, first filters.
+void ResetFileNames();
+
+}  // namespace shell

@@ -1,0 +1,286 @@
+// arcs.cpp: arc and circle identification (see arcs.h).
+//
+// The walk keeps the previous record P as a copy. While a chain grows, P
+// is the chord from the chain's start to its current end, so every step
+// fits the circle through three points: the chain's start, the joint and
+// the new end. Growing stops at the first step that does not fit; the
+// pending arc is then written as an arc, or as a circle when the rest of
+// its circle is in the raster too.
+#include "vectorise/arcs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform.h"
+#include "raster/raster_image.h"
+#include "settings/settings.h"
+#include "vectorise/run.h"
+#include "vectors/vectors_file.h"
+
+namespace vectorise {
+
+namespace {
+
+using vectors::VectorRecord;
+
+constexpr double kDegreesPerRadian = 57.29577951308402;
+constexpr double kRadiansPerDegree = 0.01745329251994278;
+constexpr double kTwoPi = 6.2831853071794;
+
+// Band around a circle in which the circle's leftover lines lie, pixels;
+// and the margin of the circle's bounding square they must lie in.
+constexpr double kLeftoverBand = 4;
+constexpr double kLeftoverMargin = 3;
+
+// An angle in degrees moved into 0 .. 360.
+double Degrees0To360(double dy, double dx) {
+  double a = std::atan2(dy, dx) * kDegreesPerRadian;
+  return a < 0 ? a + 360 : a;
+}
+
+// Whole pixels of a record coordinate; values that are not finite or lie
+// far outside any image give a point no window holds.
+constexpr double kFarAway = 1e9;
+int32_t WholePixel(double v) {
+  if (!(std::fabs(v) < kFarAway)) return int32_t(-kFarAway);
+  return int32_t(v);  // towards zero
+}
+PixelPoint Pixel(double x, double y) { return {WholePixel(x), WholePixel(y)}; }
+
+// Coverage rounding: a coordinate below the centre's is rounded, one at or
+// above it truncated. Out-of-range values give an off-window coordinate.
+int32_t CoverageCoordinate(double v, double centre) {
+  if (!(std::fabs(v) < kFarAway)) return int32_t(-kFarAway);
+  return v < centre ? int32_t(v + 0.5) : int32_t(v);
+}
+
+bool BlackAt(double cx, double cy, double r, double t) {
+  const double a = t * kRadiansPerDegree;
+  const int32_t x = CoverageCoordinate(cx + r * std::cos(a), cx);
+  const int32_t y = CoverageCoordinate(cy + r * std::sin(a), cy);
+  return raster::PixelIsBlackInWindow(raster::gRasterImage, raster::gWorkWindow, x, y);
+}
+
+// One point of the walk: the point at angle t, and with h > 0 the points
+// at radius r - h and r + h at angle `tolerant`.
+void Probe(Coverage& c, double cx, double cy, double r, int32_t h, double t, double tolerant) {
+  c.count += 1;
+  if (BlackAt(cx, cy, r, t) ||
+      (h > 0 && (BlackAt(cx, cy, r - h, tolerant) || BlackAt(cx, cy, r + h, tolerant))))
+    c.hits += 1;
+}
+
+// Rounds as the bounding square does: add 0.5, truncate.
+int32_t RoundHalfUp(double v) { return WholePixel(v + 0.5); }
+
+// Deletes record `index` in place unless it is already deleted (deleting
+// twice would restore it). The kind is negated and rewritten directly, so
+// the run's deletions do not depend on the grab tools' query mode.
+void DeleteAt(int32_t index) {
+  VectorRecord r;
+  if (!vectors::ReadRecordAt(index, r) || r.Kind <= 0) return;
+  r.Kind = int16_t(-r.Kind);
+  vectors::RewriteRecord(int64_t(index) * vectors::kRecordBytes, r);
+}
+
+struct PendingArc {
+  double cx = 0, cy = 0, r = 0;
+  int sense = 1;
+  PixelPoint start, end;  // the arc covers the angles from `end` up to `start`
+  int32_t left = 0, top = 0, right = 0, bottom = 0;  // bounding square
+};
+
+bool InBand(double x, double y, const PendingArc& c) {
+  const double d = std::hypot(x - c.cx, y - c.cy);
+  return d >= c.r - kLeftoverBand && d <= c.r + kLeftoverBand;
+}
+
+bool InSquare(const VectorRecord& r, const PendingArc& c) {
+  return r.X1 >= c.left - kLeftoverMargin && r.X2 <= c.right + kLeftoverMargin &&
+         r.Y1 >= c.top - kLeftoverMargin && r.Y2 <= c.bottom + kLeftoverMargin;
+}
+
+// The point halfway along the arc whose second record is `second` and
+// whose first record (centre, radius) is `first`.
+void ArcMiddle(const VectorRecord& first, const VectorRecord& second, double& x, double& y) {
+  const double a1 = Degrees0To360(second.Y1 - first.Y1, second.X1 - first.X1);
+  const double a2 = Degrees0To360(second.Y2 - first.Y1, second.X2 - first.X1);
+  double span = a1 - a2;
+  if (span < 0) span += 360;
+  const double mid = (a2 + span / 2) * kRadiansPerDegree;
+  x = first.X1 + first.X2 * std::cos(mid);
+  y = first.Y1 + first.X2 * std::sin(mid);
+}
+
+// Deletes the leftovers of circle `c` among records `from` .. `to` - 1:
+// lines, and arcs by their second record (with the first), that lie in
+// the circle's square and follow the circle at both ends and in the
+// middle.
+void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
+  VectorRecord previous;
+  bool havePrevious = false;
+  for (int32_t i = from; i < to; ++i) {
+    VectorRecord r;
+    if (!vectors::ReadRecordAt(i, r)) break;
+    const bool line = r.Kind == vectors::kLine;
+    const bool arcSecond = r.Kind == vectors::kArc && r.Link > 1;
+    if ((line || arcSecond) && InSquare(r, c) && InBand(r.X1, r.Y1, c) &&
+        InBand(r.X2, r.Y2, c)) {
+      double mx = (r.X1 + r.X2) / 2, my = (r.Y1 + r.Y2) / 2;
+      const bool whole =
+          !arcSecond || (havePrevious && previous.Kind == vectors::kArc && previous.Link == 1);
+      if (arcSecond && whole) ArcMiddle(previous, r, mx, my);
+      if (whole && InBand(mx, my, c)) {
+        DeleteAt(i);
+        if (arcSecond) DeleteAt(i - 1);
+      }
+    }
+    previous = r;
+    havePrevious = true;
+  }
+}
+
+// Writes a finished arc: a circle (and its leftovers deleted) when its
+// square lies in the window and the rest of its circle is black enough,
+// else the two arc records.
+void FinishArc(const PendingArc& a, int32_t sweepFrom) {
+  const auto& w = raster::gWorkWindow;
+  const double needed = settings::gVectorSettings.ArcDeviation;
+  auto& file = vectors::gVectorsWorkFile;
+  const bool inside = a.left >= w.Left && a.top >= w.Top && a.right <= w.Right && a.bottom <= w.Bottom;
+  if (inside && ArcCoverage(a.cx, a.cy, a.r, a.end, a.start, 1).Percent() > needed) {
+    const int32_t circle = file.RecordCount;
+    vectors::SeekEnd();
+    vectors::AppendRecord(vectors::kCircle, a.left, a.top, a.right, a.bottom, 1);
+    SweepLeftovers(a, sweepFrom, circle);
+  } else {
+    vectors::SeekEnd();
+    vectors::AppendRecord(vectors::kArc, a.cx, a.cy, a.r, 0, 1);
+    vectors::AppendRecord(vectors::kArc, a.start.x, a.start.y, a.end.x, a.end.y,
+                          int16_t(a.sense == 1 ? 4 : 3));
+  }
+}
+
+}  // namespace
+
+int CircleFrom3Points(PixelPoint p1, PixelPoint p2, PixelPoint p3, bool onlySense, double& cx,
+                      double& cy, double& r, int& sense) {
+  cx = cy = r = 0;
+  const double a1 = Degrees0To360(double(p1.y) - p2.y, double(p1.x) - p2.x);
+  const double a3 = Degrees0To360(double(p3.y) - p2.y, double(p3.x) - p2.x);
+  const double m = std::fabs(a1 - a3);
+  if (m <= 180 && a1 <= a3)
+    sense = 1;
+  else
+    sense = (a1 <= 180 || a3 > a1 - 180) ? -1 : 1;
+  if (onlySense) return kCircleFound;
+  if (m <= 1 || (m >= 179.5 && m <= 180.5)) return kNoCircle;
+
+  const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y;
+  // Intersection of the perpendicular bisectors of p1p2 and p2p3. When p2
+  // and p3 share a row (or a column) a factor below is infinite or not a
+  // number and so is the centre: such a step never makes a circle.
+  const double u = (2 * (y2 - y1)) / (2 * (y3 - y2));
+  const double e = (2 * (x2 - x1)) / (2 * (x3 - x2));
+  const double a = x3 * x3 + y3 * y3 - x2 * x2 - y2 * y2;
+  const double v = x2 * x2 + y2 * y2 - x1 * x1 - y1 * y1;
+  cx = (u * a - v) / (u * 2 * (x3 - x2) - 2 * (x2 - x1));
+  cy = (a * e - v) / (2 * (y3 - y2) * e - 2 * (y2 - y1));
+  r = std::hypot(x1 - cx, y1 - cy);
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return kNoCircle;
+  return (r >= kMinCircleRadius && r <= kMaxCircleRadius) ? kCircleFound : kNoCircle;
+}
+
+Coverage ArcCoverage(double cx, double cy, double r, PixelPoint q1, PixelPoint q2, int32_t h) {
+  Coverage c;
+  // Larger radii would take millions of steps (or never advance).
+  if (!(r > 0) || !(r <= kMaxCircleRadius) || !std::isfinite(cx) || !std::isfinite(cy)) return c;
+  const double step = 360 / (kTwoPi * r);
+  const double start = Degrees0To360(q2.y - cy, q2.x - cx);
+  const double end = Degrees0To360(q1.y - cy, q1.x - cx);
+  if (start <= end) {
+    for (double t = start; t <= end; t += step) Probe(c, cx, cy, r, h, t, t);
+    return c;
+  }
+  double last = start;
+  for (double t = start; t <= 360; t += step) {
+    Probe(c, cx, cy, r, h, t, t);
+    last = t;
+  }
+  // The wrap's point once more, its tolerance points one step further on.
+  Probe(c, cx, cy, r, h, last, last + step);
+  for (double t = step; t <= end; t += step) Probe(c, cx, cy, r, h, t, t);
+  return c;
+}
+
+void IdentifyArcs() {
+  const auto& vs = settings::gVectorSettings;
+  const auto& presets = settings::gPresets;
+  const auto& run = gRunState;
+  const auto& file = vectors::gVectorsWorkFile;
+  if (presets.ScanLineType == 1 || file.RecordCount == 1 ||
+      (vs.LineDeviation <= 0 && vs.ArcDeviation <= 0))
+    return;
+
+  platform::StatusLine(vs.ArcDeviation >= 2 ? "Identifying Arcs and Circles .."
+                                            : "Optimising Lines .. ");
+  const int32_t step = std::max<int32_t>(1, (run.ArcStartMark - run.VectorUndoMark + 10) / 10);
+  platform::ProgressBar(0);
+  platform::ProgressBar(1);
+
+  const double radiusLimit = presets.ArchType == 1 ? 1000 : 10000;
+  const int32_t first = std::max<int32_t>(0, run.VectorUndoMark);
+  const int32_t stop = std::min(run.ArcStartMark, file.RecordCount);
+  VectorRecord p;
+  int32_t pIndex = first;
+  PendingArc arc;
+  bool pending = false;
+  if (first < stop && vectors::ReadRecordAt(first, p)) {
+    for (int32_t k = first + 1; k < stop; ++k) {
+      if ((k - first) % step == 0) platform::ProgressBar(1);
+      VectorRecord n;
+      if (!vectors::ReadRecordAt(k, n)) break;
+      bool extended = false;
+      if (n.X1 == p.X2 && n.Y1 == p.Y2 && p.Kind == vectors::kLine &&
+          n.Kind == vectors::kLine && vs.ArcDeviation > 0) {
+        const PixelPoint p1 = Pixel(n.X2, n.Y2), p2 = Pixel(n.X1, n.Y1), p3 = Pixel(p.X1, p.Y1);
+        double cx, cy, r;
+        int sense;
+        if (CircleFrom3Points(p1, p2, p3, false, cx, cy, r, sense) == kCircleFound && r > 10 &&
+            r < radiusLimit) {
+          const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
+          if (ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation) {
+            if (!pending) DeleteAt(pIndex);
+            DeleteAt(k);
+            arc.cx = cx;
+            arc.cy = cy;
+            arc.r = r;
+            arc.sense = sense;
+            arc.start = q1;
+            arc.end = q2;
+            arc.left = RoundHalfUp(cx) - RoundHalfUp(r);
+            arc.top = RoundHalfUp(cy) - RoundHalfUp(r);
+            arc.right = RoundHalfUp(cx) + RoundHalfUp(r);
+            arc.bottom = RoundHalfUp(cy) + RoundHalfUp(r);
+            p.X2 = n.X2;  // P becomes the chord of the pending arc
+            p.Y2 = n.Y2;
+            pending = extended = true;
+          }
+        }
+      }
+      if (extended) continue;
+      if (pending) {
+        FinishArc(arc, first);
+        pending = false;
+      }
+      if (!vectors::ReadRecordAt(k, p)) break;  // as it now stands
+      pIndex = k;
+    }
+    if (pending) FinishArc(arc, first);
+  }
+  vectors::Flush();
+  platform::ProgressBar(2);
+  platform::ProgressBar(0);
+}
+
+}  // namespace vectorise

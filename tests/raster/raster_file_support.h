@@ -1,0 +1,205 @@
+// raster_file_support.h: small images built in code, files written to a
+// scratch folder, and netpbm runs, for the raster file tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/headless/script.h"
+#include "raster/raster_image.h"
+#include "support/scripted_test.h"
+
+namespace rastertest {
+
+using Bytes = std::vector<uint8_t>;
+
+// Puts an open `width` x `height` image into the store, all white, with
+// `FileRowBytes` as a BMP load would leave it (its `Stride`).
+inline void MakeImage(int32_t width, int32_t height) {
+  auto& img = raster::gRasterImage;
+  img.Width = width;
+  img.Height = height;
+  ASSERT_EQ(raster::AllocateImage(), raster::kOk);
+  img.FileRowBytes = img.Stride;
+  img.RasterOpen = true;
+  img.RasterPath = testsupport::ScratchDir() + "/Loaded.BMP";
+  raster::ResetWorkWindow();
+}
+
+// Random ink inside the width; the bits past it stay white.
+inline void Scribble(uint32_t seed) {
+  auto& img = raster::gRasterImage;
+  std::mt19937 rng(seed);
+  for (int32_t y = 0; y < img.Height; ++y)
+    for (int32_t x = 0; x < img.Width; ++x)
+      if (rng() % 3 == 0) raster::MakeBlack(img, raster::gWorkWindow, x, y);
+}
+
+// The pixels of the image as rows of 0/1 (1 = ink), for comparisons that
+// ignore the bits past the width.
+using Pixels = std::vector<std::vector<uint8_t>>;
+inline Pixels PixelsOf(const raster::RasterImage& img) {
+  Pixels p(std::size_t(img.Height), std::vector<uint8_t>(std::size_t(img.Width)));
+  for (int32_t y = 0; y < img.Height; ++y)
+    for (int32_t x = 0; x < img.Width; ++x) p[y][x] = raster::PixelIsBlack(img, x, y) ? 1 : 0;
+  return p;
+}
+
+// Reads a PBM (plain or raw) written by netpbm; empty when unreadable.
+inline Pixels ReadPbm(const std::string& path) {
+  std::string s = testsupport::ReadFileBytes(path);
+  std::size_t at = 0;
+  auto token = [&]() {
+    while (at < s.size()) {
+      if (s[at] == '#') {
+        while (at < s.size() && s[at] != '\n') ++at;
+      } else if (std::isspace(uint8_t(s[at]))) {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    std::size_t from = at;
+    while (at < s.size() && !std::isspace(uint8_t(s[at]))) ++at;
+    return s.substr(from, at - from);
+  };
+  std::string magic = token();
+  if (magic != "P4" && magic != "P1") return {};
+  int w = std::atoi(token().c_str()), h = std::atoi(token().c_str());
+  if (w <= 0 || h <= 0) return {};
+  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w)));
+  if (magic == "P4") {
+    ++at;  // the one whitespace after the height
+    const int rowBytes = (w + 7) / 8;
+    if (s.size() < at + std::size_t(rowBytes) * h) return {};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        p[y][x] = (uint8_t(s[at + std::size_t(y) * rowBytes + x / 8]) >> (7 - x % 8)) & 1;
+  } else {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        while (at < s.size() && std::isspace(uint8_t(s[at]))) ++at;
+        p[y][x] = at < s.size() && s[at++] == '1' ? 1 : 0;
+      }
+  }
+  return p;
+}
+
+// Writes `p` as a raw PBM.
+inline void WritePbm(const std::string& path, const Pixels& p) {
+  const int h = int(p.size()), w = h ? int(p[0].size()) : 0, rowBytes = (w + 7) / 8;
+  std::string s = "P4\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
+  for (int y = 0; y < h; ++y) {
+    std::string row(std::size_t(rowBytes), '\0');
+    for (int x = 0; x < w; ++x)
+      if (p[y][x]) row[x / 8] = char(uint8_t(row[x / 8]) | (0x80 >> (x % 8)));
+    s += row;
+  }
+  testsupport::WriteFileBytes(path, s);
+}
+
+inline Pixels RandomPixels(int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w)));
+  for (auto& row : p)
+    for (auto& v : row) v = rng() % 3 == 0;
+  return p;
+}
+
+// Runs a shell command line; true when it exited with 0.
+inline bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+inline Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline std::string StringOf(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+inline void Put16LE(Bytes& b, std::size_t at, uint32_t v) {
+  b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8);
+}
+inline void Put32LE(Bytes& b, std::size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+}
+inline uint32_t Get32LE(const std::string& s, std::size_t at) {
+  uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = v << 8 | uint8_t(s[at + k]);
+  return v;
+}
+
+// A BMP built field by field. `rows` are the picture's rows top to bottom,
+// as bits of the file (1 = colour 1), each of the BMP row size; they go out
+// bottom-up unless `topDown`.
+struct BmpSpec {
+  uint32_t headerBytes = 40;
+  int32_t width = 16, height = 4;
+  uint16_t planes = 1, bitsPerPixel = 1;
+  uint32_t compression = 0, coloursUsed = 0;
+  int32_t resolutionX = 0, resolutionY = 0;
+  bool whiteFirst = false;  // colour table white, black instead of black, white
+  bool topDown = false;
+};
+inline Bytes BuildBmp(const BmpSpec& spec, const std::vector<Bytes>& rows) {
+  const uint32_t entry = spec.headerBytes == 12 ? 3 : 4;
+  const uint32_t offset = 14 + spec.headerBytes + 2 * entry;
+  Bytes b(offset, 0);
+  b[0] = 'B', b[1] = 'M';
+  Put32LE(b, 10, offset);
+  Put32LE(b, 14, spec.headerBytes);
+  if (spec.headerBytes == 12) {
+    Put16LE(b, 18, uint32_t(spec.width));
+    Put16LE(b, 20, uint32_t(spec.height));
+    Put16LE(b, 22, spec.planes);
+    Put16LE(b, 24, spec.bitsPerPixel);
+  } else {
+    Put32LE(b, 18, uint32_t(spec.width));
+    Put32LE(b, 22, uint32_t(spec.topDown ? -spec.height : spec.height));
+    Put16LE(b, 26, spec.planes);
+    Put16LE(b, 28, spec.bitsPerPixel);
+    Put32LE(b, 30, spec.compression);
+    Put32LE(b, 38, uint32_t(spec.resolutionX));
+    Put32LE(b, 42, uint32_t(spec.resolutionY));
+    Put32LE(b, 46, spec.coloursUsed);
+  }
+  const std::size_t table = 14 + spec.headerBytes;
+  const std::size_t white = table + (spec.whiteFirst ? 0 : entry);
+  b[white] = b[white + 1] = b[white + 2] = 0xFF;
+  if (spec.topDown)
+    for (const auto& r : rows) b.insert(b.end(), r.begin(), r.end());
+  else
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) b.insert(b.end(), r->begin(), r->end());
+  Put32LE(b, 2, uint32_t(b.size()));
+  return b;
+}
+
+// Rows of a picture as BMP rows (1 = white), from pixels (1 = ink).
+inline std::vector<Bytes> BmpRows(const Pixels& p) {
+  std::vector<Bytes> rows;
+  for (const auto& line : p) {
+    Bytes r(std::size_t(raster::StrideFor(int32_t(line.size()))), 0xFF);
+    for (std::size_t x = 0; x < line.size(); ++x)
+      if (line[x]) r[x / 8] &= uint8_t(~(0x80 >> (x % 8)));
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+inline std::string WriteScratch(const std::string& name, const Bytes& b) {
+  std::string path = testsupport::ScratchDir() + "/" + name;
+  testsupport::WriteFileBytes(path, StringOf(b));
+  return path;
+}
+
+// Events of one kind, for short assertions.
+inline int CountDialogs(const char* resource) {
+  int n = 0;
+  for (const auto& e : platform::script::EventsOf(platform::script::EventKind::Dialog))
+    if (e.title == resource) ++n;
+  return n;
+}
+
+}  // namespace rastertest
