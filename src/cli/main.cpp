@@ -4,15 +4,20 @@
 // here, so nothing ever blocks: the headless platform runs lenient and
 // answers unqueued questions No. Messages go to stderr; the exit status is
 // 0 only when the requested output was written.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 #include "cli/progress.h"
 #include "common/text.h"
@@ -21,6 +26,7 @@
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
@@ -36,6 +42,7 @@ constexpr const char* kUsage =
 
 Usage:
   drawmill-cli convert [options] IN OUT.dxf
+  drawmill-cli batch [--jobs N] [--continue] FILE.rbt
   drawmill-cli --help | --version
 
 convert: reads the raster IN, runs the conversion (thinning, tracking, line
@@ -55,9 +62,17 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
   --quiet            no progress display and no statistics (errors still
                      go to stderr)
 
+batch: runs every task of a batch file (raster, settings, DXF; twelve lines
+per task, then "EOF") unattended, each task with its own settings and OCR
+flag, overwriting the tasks' DXF files. Reports each task's result.
+  --jobs N           run up to N tasks at once, each in its own process
+                     (tasks are independent); default 1
+  --continue         go on after a failed task (default: stop at the first
+                     failure; with --jobs, start no further task)
+
 Progress goes to stderr: a bar on a terminal, plain lines otherwise.
-Exit status: 0 when the output was written, 1 when the work failed, 2 for
-a usage error.
+Exit status: 0 when the output was written (batch: every task ran), 1 when
+the work failed, 2 for a usage error.
 )";
 
 struct Options {
@@ -234,6 +249,138 @@ int Convert(int argc, char** argv) {
   return kExitOk;
 }
 
+const char* StatusText(settings::TaskStatus s) {
+  switch (s) {
+    case settings::TaskStatus::Done: return "done";
+    case settings::TaskStatus::Aborted: return "aborted";
+    case settings::TaskStatus::Refused: return "refused";
+    case settings::TaskStatus::NotOpened: return "raster not opened";
+    case settings::TaskStatus::RunFailed: return "conversion failed";
+    case settings::TaskStatus::NotWritten: return "DXF not written";
+  }
+  return "failed";
+}
+
+void ReportTask(const settings::BatchTask& t, bool ok, const std::string& reason) {
+  std::fprintf(stderr, "Task %d: %s -> %s: %s%s%s\n", t.Number, t.RasterPath.c_str(),
+               t.VectorPath.c_str(), ok ? "done" : "FAILED", reason.empty() ? "" : ": ",
+               reason.c_str());
+}
+
+// One task of a batch file in this process (the worker of --jobs).
+int RunOneTask(const std::string& file, int number) {
+  std::vector<settings::BatchTask> tasks;
+  if (settings::ReadBatchFile(file, tasks, settings::gVectorSettings) != settings::kOk)
+    return kExitFailed;
+  for (const auto& t : tasks) {
+    if (t.Number != number) continue;
+    vectors::gSkipOverwriteQuestion = true;
+    auto r = settings::RunBatchTask(t);
+    vectors::gSkipOverwriteQuestion = false;
+    return r.Status == settings::TaskStatus::Done ? kExitOk : kExitFailed;
+  }
+  std::fprintf(stderr, "drawmill-cli: %s has no task %d\n", file.c_str(), number);
+  return kExitFailed;
+}
+
+// Runs the tasks in up to `jobs` worker processes of this program. Without
+// `keepGoing` no further task starts after a failure.
+int RunParallel(const std::string& file, int jobs, bool keepGoing) {
+  std::vector<settings::BatchTask> tasks;
+  if (settings::ReadBatchFile(file, tasks, settings::gVectorSettings) != settings::kOk)
+    return kExitFailed;
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  std::map<pid_t, std::size_t> running;  // worker -> task index
+  std::vector<int> outcome(tasks.size(), -1);  // -1 not started, 0 done, 1 failed
+  std::size_t next = 0;
+  bool stop = false;
+  while (next < tasks.size() || !running.empty()) {
+    while (!stop && next < tasks.size() && int(running.size()) < jobs) {
+      std::string number = std::to_string(tasks[next].Number);
+      std::vector<std::string> args = {self, "batch", "--task", number, file};
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid = 0;
+      if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        outcome[next] = 1;
+        ReportTask(tasks[next], false, "could not start a worker process");
+        if (!keepGoing) stop = true;
+      } else {
+        running[pid] = next;
+      }
+      ++next;
+    }
+    if (running.empty()) {
+      if (stop || next >= tasks.size()) break;
+      continue;
+    }
+    int status = 0;
+    pid_t done = ::waitpid(-1, &status, 0);
+    if (done < 0) break;
+    auto it = running.find(done);
+    if (it == running.end()) continue;
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome[it->second] = ok ? 0 : 1;
+    ReportTask(tasks[it->second], ok, ok ? "" : "see the messages above");
+    running.erase(it);
+    if (!ok && !keepGoing) stop = true;
+  }
+  int failed = 0, notRun = 0;
+  for (int o : outcome) {
+    failed += o == 1;
+    notRun += o == -1;
+  }
+  std::fprintf(stderr, "Batch: %zu tasks, %zu done, %d failed, %d not started\n", tasks.size(),
+               tasks.size() - std::size_t(failed + notRun), failed, notRun);
+  return failed == 0 && notRun == 0 ? kExitOk : kExitFailed;
+}
+
+int Batch(int argc, char** argv) {
+  int jobs = 1, task = 0;
+  bool keepGoing = false;
+  std::vector<std::string> positional;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--jobs" || a == "--task") {
+      auto n = i + 1 < argc ? common::ParseInt(argv[++i]) : std::nullopt;
+      if (!n || *n < 1) return UsageError(a + " needs a whole number from 1");
+      (a == "--jobs" ? jobs : task) = *n;
+    } else if (a == "--continue") {
+      keepGoing = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1) return UsageError("batch needs one FILE.rbt");
+  const std::string file = positional[0];
+  if (task > 0) return RunOneTask(file, task);
+  if (jobs > 1) return RunParallel(file, jobs, keepGoing);
+
+  cli::StartProgressDisplay(false);
+  settings::BatchOptions options;
+  options.ContinueAfterFailure = keepGoing;
+  auto result = settings::RunBatchFile(file, options);
+  cli::EndProgressDisplay();
+  if (result.Code == settings::kFileError) return kExitFailed;
+  std::vector<settings::BatchTask> tasks;
+  (void)settings::ReadBatchFile(file, tasks, settings::gVectorSettings);
+  for (const auto& r : result.Tasks) {
+    settings::BatchTask t;
+    t.Number = r.Number;
+    for (const auto& k : tasks)
+      if (k.Number == r.Number) t = k;
+    bool ok = r.Status == settings::TaskStatus::Done;
+    ReportTask(t, ok, ok ? "" : std::string(StatusText(r.Status)) + (r.Reason.empty() ? "" : " (" + r.Reason + ")"));
+  }
+  std::fprintf(stderr, "Batch: %zu tasks started, %d failed\n", result.Tasks.size(),
+               result.Failed());
+  return result.Code == settings::kOk && result.Failed() == 0 ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,9 +389,6 @@ int main(int argc, char** argv) {
   platform::script::SetEcho(true);
   settings::ResetSettings();
   settings::gDataFolder = FindDataFolder();
-  for (int i = 0; i < settings::kFilePresets; ++i)
-    settings::gPresets.PresetPaths[std::size_t(i)] =
-        settings::gDataFolder + "/" + settings::kPresetTable[i].fileName;
 
   if (argc < 2) return UsageError("no command given");
   std::string command = argv[1];
@@ -257,5 +401,6 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (command == "convert") return Convert(argc, argv);
+  if (command == "batch") return Batch(argc, argv);
   return UsageError("unknown command '" + command + "'");
 }

@@ -178,7 +178,7 @@ BatchTaskResult RunBatchTask(const BatchTask& task) {
   auto& run = vectorise::gRunState;
   run.OcrOnlyRequest = 0;
   run.VectoriseOnlyRequest = 0;
-  const int ran = true ? vectorise::RunAllCommand()
+  const int ran = task.Settings.OcrOn == 1 ? vectorise::RunAllCommand()
                                            : vectorise::RunVectoriseCommand();
   const bool aborted = run.AbortFlag == 1;
   // An aborted run still leaves what it traced; that is written too.

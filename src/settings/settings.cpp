@@ -238,12 +238,14 @@ int32_t* FieldOfControl(SettingsDialogState& d, int controlId) {
 }
 
 std::string FieldText(const SettingsDialogState& d, int controlId) {
-  int32_t* field = FieldOfControl(const_cast<SettingsDialogState&>(d), controlId);
+  SettingsDialogState copy = d;
+  int32_t* field = FieldOfControl(copy, controlId);
   return field ? common::FormatC("%u", static_cast<uint32_t>(*field)) : std::string();
 }
 
 bool FieldTicked(const SettingsDialogState& d, int controlId) {
-  int32_t* field = FieldOfControl(const_cast<SettingsDialogState&>(d), controlId);
+  SettingsDialogState copy = d;
+  int32_t* field = FieldOfControl(copy, controlId);
   return field != nullptr && *field == 1;
 }
 

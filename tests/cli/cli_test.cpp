@@ -111,12 +111,68 @@ TEST_F(Cli, ConvertsTheSampleAndReportsStatistics) {
   EXPECT_EQ(testsupport::AuditDxf(out), 0) << "ezdxf cannot read the DXF or its audit found errors";
 }
 
+// A batch file: tasks of (raster, DXF), each with the architectural values.
+std::string BatchFile(const std::vector<std::pair<std::string, std::string>>& tasks) {
+  std::string b;
+  for (const auto& [raster, dxf] : tasks)
+    b += raster + "\n" + dxf + "\narch.set\n14\n0\n75\n2\n5\n5\n1\n0\n0\n";
+  return b + "EOF\n";
+}
+
+struct BatchCase {
+  const char* why;
+  const char* options;
+  bool thirdWritten;
+};
+
+constexpr BatchCase kBatchCases[] = {
+    {"stops at the failed task", "", false},
+    {"--continue goes on", "--continue", true},
+    {"--jobs 2 with --continue runs every other task", "--jobs 2 --continue", true},
+};
+
+TEST_F(Cli, BatchReportsEachTaskAndFailsWhenOneFails) {
+  std::string good = dir + "/ok.bmp";
+  testsupport::WriteFileBytes(good, TinyBmp(1));
+  for (const auto& c : kBatchCases) {
+    SCOPED_TRACE(c.why);
+    std::string sub = testsupport::ScratchDir();
+    std::string rbt = sub + "/jobs.rbt";
+    testsupport::WriteFileBytes(rbt, BatchFile({{good, sub + "/1.dxf"},
+                                                {sub + "/missing.bmp", sub + "/2.dxf"},
+                                                {good, sub + "/3.dxf"}}));
+    auto r = RunCli(std::string("batch ") + c.options + " " + rbt);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(Exists(sub + "/1.dxf"));
+    EXPECT_FALSE(Exists(sub + "/2.dxf"));
+    EXPECT_EQ(Exists(sub + "/3.dxf"), c.thirdWritten) << r.output;
+    EXPECT_NE(r.output.find("Task 2: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("FAILED"), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(Cli, BatchOfGoodTasksSucceedsInParallel) {
+  std::string good = dir + "/ok.bmp";
+  testsupport::WriteFileBytes(good, TinyBmp(1));
+  std::string rbt = dir + "/good.rbt";
+  testsupport::WriteFileBytes(rbt, BatchFile({{good, dir + "/a.dxf"}, {good, dir + "/b.dxf"},
+                                              {good, dir + "/c.dxf"}}));
+  auto r = RunCli("batch --jobs 3 " + rbt);
+  EXPECT_EQ(r.status, 0) << r.output;
+  for (const char* f : {"/a.dxf", "/b.dxf", "/c.dxf"}) {
+    EXPECT_TRUE(Exists(dir + f)) << f;
+    EXPECT_EQ(testsupport::AuditDxf(dir + f), 0) << f;
+  }
+}
+
 TEST_F(Cli, UsageErrors) {
   EXPECT_EQ(RunCli("").status, 2);
   EXPECT_EQ(RunCli("frobnicate").status, 2);
   EXPECT_EQ(RunCli("convert only-one-arg").status, 2);
   EXPECT_EQ(RunCli("convert --tile 0,1 a.bmp b.dxf").status, 2);
   EXPECT_EQ(RunCli("convert --bogus a.bmp b.dxf").status, 2);
+  EXPECT_EQ(RunCli("batch --jobs 0 x.rbt").status, 2);
+  EXPECT_EQ(RunCli("batch").status, 2);
 }
 
 }  // namespace

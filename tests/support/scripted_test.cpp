@@ -14,6 +14,7 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "settings/defaults_file.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
@@ -34,6 +35,7 @@ void ResetProgram() {
   vectors::ResetVectorScale();
   vectors::ResetDxfWriter();
   settings::ResetSettings();
+  settings::ResetDefaults();
   settings::gDataFolder = DRAWMILL_DATA;
   vectorise::ResetRunState();
   platform::script::ClearTranscript();
