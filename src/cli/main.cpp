@@ -20,6 +20,7 @@
 extern char** environ;
 
 #include "cli/progress.h"
+#include "cli/raster_ops.h"
 #include "common/text.h"
 #include "ocr/text_tables.h"
 #include "platform/headless/script.h"
@@ -41,7 +42,8 @@ constexpr const char* kUsage =
     R"(drawmill-cli: converts scanned 1-bit drawings (BMP, PCX, TIFF, GEM IMG) to DXF.
 
 Usage:
-  drawmill-cli convert [options] IN OUT.dxf
+  drawmill-cli convert [options] [clean-up] IN OUT.dxf
+  drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
   drawmill-cli batch [--jobs N] [--continue] FILE.rbt
   drawmill-cli --help | --version
 
@@ -61,6 +63,11 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      non-empty OUT.dxf is refused
   --quiet            no progress display and no statistics (errors still
                      go to stderr)
+
+raster: reads IN, applies the clean-up options and writes OUT in the format
+of its extension (.bmp, .pcx, .tif, .img).
+  --compression C    TIFF compression: none, packbits, g3, g4 (default g4)
+  --force            overwrite OUT if it exists
 
 batch: runs every task of a batch file (raster, settings, DXF; twelve lines
 per task, then "EOF") unattended, each task with its own settings and OCR
@@ -82,6 +89,7 @@ struct Options {
   bool tile = false;
   int tileColumn = 1, tileRow = 1;
   std::vector<std::string> positional;
+  std::vector<cli::RasterOp> ops;
 };
 
 int UsageError(const std::string& why) {
@@ -114,6 +122,9 @@ bool ParseTile(const std::string& s, int& column, int& row) {
 // Parses the options of `convert`; returns kExitOk or a usage error.
 int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
   for (int i = first; i < argc; ++i) {
+    int taken = cli::TakeRasterOp(argc, argv, i, o.ops);
+    if (taken < 0) return kExitUsage;
+    if (taken > 0) continue;
     std::string a = argv[i];
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) return false;
@@ -225,7 +236,7 @@ int Convert(int argc, char** argv) {
     return kExitFailed;
   }
 
-  if (vectors::Reset() != vectors::kOk) {
+  if (!cli::ApplyRasterOps(o.ops) || vectors::Reset() != vectors::kOk) {
     cli::EndProgressDisplay();
     return kExitFailed;
   }
@@ -246,6 +257,74 @@ int Convert(int argc, char** argv) {
     return kExitFailed;
   }
   if (!o.quiet) PrintStatistics(out);
+  return kExitOk;
+}
+
+// The save type of an output path: its extension, and for TIFF the
+// compression asked for. -1 for an extension no writer knows.
+int32_t SaveTypeFor(const std::string& path, const std::string& compression) {
+  const std::string ext = common::Upper(common::ExtensionOf(path));
+  if (ext == "BMP") return raster::kSaveBmp;
+  if (ext == "PCX") return raster::kSavePcx;
+  if (ext == "IMG") return raster::kSaveImg;
+  if (ext == "TIF") {
+    if (compression == "none") return raster::kSaveTifNone;
+    if (compression == "packbits") return raster::kSaveTifPackBits;
+    if (compression == "g3") return raster::kSaveTifG3;
+    if (compression == "g4" || compression.empty()) return raster::kSaveTifG4;
+  }
+  return -1;
+}
+
+int Raster(int argc, char** argv) {
+  std::vector<cli::RasterOp> ops;
+  std::vector<std::string> positional;
+  std::string compression;
+  bool force = false, quiet = false;
+  for (int i = 2; i < argc; ++i) {
+    int taken = cli::TakeRasterOp(argc, argv, i, ops);
+    if (taken < 0) return kExitUsage;
+    if (taken > 0) continue;
+    std::string a = argv[i];
+    if (a == "--compression") {
+      if (i + 1 >= argc) return UsageError("--compression needs none, packbits, g3 or g4");
+      compression = argv[++i];
+      if (compression != "none" && compression != "packbits" && compression != "g3" &&
+          compression != "g4")
+        return UsageError("--compression needs none, packbits, g3 or g4");
+    } else if (a == "--force") {
+      force = true;
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return UsageError("unknown option " + a);
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2) return UsageError("raster needs IN and OUT");
+  const std::string in = positional[0], out = positional[1];
+  const int32_t saveType = SaveTypeFor(out, compression);
+  if (saveType < 0)
+    return UsageError("OUT must end in .bmp, .pcx, .tif or .img (TIFF compression only for .tif)");
+  if (!compression.empty() && common::Upper(common::ExtensionOf(out)) != "TIF")
+    return UsageError("--compression applies to .tif output only");
+  if (!force && IsNonEmptyFile(out)) {
+    std::fprintf(stderr, "drawmill-cli: %s already exists; use --force to overwrite it\n",
+                 out.c_str());
+    return kExitFailed;
+  }
+  cli::StartProgressDisplay(quiet);
+  bool ok = raster::LoadRaster(in) == raster::kOk && cli::ApplyRasterOps(ops) &&
+            raster::SaveRaster(out, saveType) == raster::kOk;
+  cli::EndProgressDisplay();
+  if (!ok) {
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
+    return kExitFailed;
+  }
+  if (!quiet)
+    std::printf("Raster written to %s (%d x %d pixels)\n", out.c_str(),
+                raster::gRasterImage.Width, raster::gRasterImage.Height);
   return kExitOk;
 }
 
@@ -394,6 +473,8 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(kUsage, stdout);
+    std::fputs("\n", stdout);
+    std::fputs(cli::kRasterOpsHelp, stdout);
     return kExitOk;
   }
   if (command == "--version") {
@@ -402,5 +483,6 @@ int main(int argc, char** argv) {
   }
   if (command == "convert") return Convert(argc, argv);
   if (command == "batch") return Batch(argc, argv);
+  if (command == "raster") return Raster(argc, argv);
   return UsageError("unknown command '" + command + "'");
 }
