@@ -25,6 +25,7 @@ platform::ToolbarLayout MakeToolbarLayout() {
   t.GlyphStep = kGlyphStep;
   t.GlyphY = kGlyphY;
   t.Height = kToolbarHeight;
+  t.StatusBarHeight = kStatusBarHeight;
   return t;
 }
 

@@ -139,7 +139,8 @@ struct ToolbarLayout {
   std::vector<int32_t> ButtonX;
   int32_t ButtonY = 0, ButtonWidth = 0, ButtonHeight = 0;
   int32_t GlyphX0 = 0, GlyphStep = 0, GlyphY = 0;
-  int32_t Height = 0;  // of the strip
+  int32_t Height = 0;           // of the strip
+  int32_t StatusBarHeight = 0;  // of the status bar along the bottom
 };
 void SetToolbarLayout(const ToolbarLayout& layout);
 
@@ -252,5 +253,38 @@ void PresentCanvas();
 void StatsDialog(const vectorise::RunStatistics& statistics);
 void ResultsMessageDialog(int32_t& resultsOff);
 void AboutDialog(const std::string& name, const std::string& version);
+
+}  // namespace platform
+
+// More dialog resources of the desktop seam.
+namespace ocr { struct OcrSettingsDialogState; }
+namespace settings { struct BatchSetupState; }
+
+namespace platform {
+
+// The dialogs made of labelled edit fields with "OK", "Cancel" and "Help":
+// SPECKLE, HOLE, ROTATE, SCALERASTER, RASTERTHIN, RASTEROUTLINE. `Changed`
+// runs with the field's index and text on every change; "Help" opens
+// `HelpTopic` and keeps the dialog open. On return `Texts` hold what the
+// fields showed. True for OK.
+struct FieldsDialogState {
+  std::string Resource;  // the resource name, e.g. "ROTATE"
+  std::string Caption;
+  std::string Group;     // title of a group box around the fields, "" for none
+  std::vector<std::string> Labels;
+  std::vector<std::string> Texts;
+  int HelpTopic = 0;
+  void (*Changed)(FieldsDialogState& state, int field, const std::string& text) = nullptr;
+};
+bool FieldsDialog(FieldsDialogState& state);
+
+// A save dialog that asks before overwriting an existing file (the raster
+// save dialog; `SaveFileDialog` never asks).
+bool SaveFileDialogConfirm(FileDialog& dialog);
+
+// "OCRSETTINGS": controls bound to the state's rules (ocr_settings.h).
+bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state);
+// "BATCHSETUP": "Add Task", "Save", "Cancel", "Help" bound to batch.h.
+void BatchSetupDialog(settings::BatchSetupState& state);
 
 }  // namespace platform

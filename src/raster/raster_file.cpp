@@ -135,6 +135,7 @@ int ReadRowsIntoImage(const RowReader& reader) {
 
 void TakeRow(int32_t r, uint8_t* out, int32_t n) {
   const RasterImage& img = gRasterImage;
+  if (n <= 0) return;
   std::fill(out, out + n, uint8_t(0xFF));
   const int64_t y = int64_t(gRasterSave.PartTop) + r;
   const int64_t stride = img.Stride;

@@ -217,7 +217,7 @@ int RotateImage(double degrees) {
         const double dx = (x1 + 0.5 * double(i)) - halfW;
         const int64_t u = int64_t(c * dx + s * dy + newHalfW + 0.5);
         const int64_t v = int64_t(-s * dx + c * dy + newHalfH + 0.5);
-        if (u >= 0 && u < n.Width && v >= 1 && v < n.Height) n.SetBlack(int32_t(u), int32_t(v));
+        if (u >= 1 && u < n.Width && v >= 1 && v < n.Height) n.SetBlack(int32_t(u), int32_t(v));
       }
     });
   }

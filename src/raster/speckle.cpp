@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstdint>
-#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -70,11 +68,16 @@ class ObjectFill {
   // copy. False when it proved too large; else `box` is its bounding box.
   bool Measure(int32_t x, int32_t y, Point& boxMin, Point& boxMax) {
     count_ = 0;
+    full_ = false;
     Push(x, y);
     min_ = max_ = {x, y};
     Point current{x, y};
     for (;;) {
       PushNeighbours(current);
+      if (full_) {
+        count_ = 0;
+        return false;
+      }
       if (count_ >= kFillOverflowAt && !OverflowStep()) return false;
       if (count_ == 0) break;
       current = stack_[std::size_t(--count_)];
@@ -86,8 +89,17 @@ class ObjectFill {
   }
 
  private:
+  // An overflow step that does not find the object too large may leave as
+  // many entries as it moved (up to 3988); the pixel popped next can add
+  // seven more, so on a large solid area each such step lets the stack
+  // creep up until it would pass its 4000 entries. A push that finds the
+  // stack full refuses the pixel (it stays black in the copy) and marks the
+  // object too large, as outgrowing the moved entries does.
   void Push(int32_t x, int32_t y) {
-    assert(count_ < kFillStackEntries);
+    if (count_ == kFillStackEntries) {
+      full_ = true;
+      return;
+    }
     copy_.Whiten(x, y);
     stack_[std::size_t(count_++)] = {x, y};
   }
@@ -112,7 +124,7 @@ class ObjectFill {
       for (const Point& d : kDirections) {
         if (!copy_.Black(p.x + d.x, p.y + d.y)) continue;
         Push(p.x + d.x, p.y + d.y);
-        if (count_ > moved) {
+        if (full_ || count_ > moved) {
           count_ = 0;
           return false;
         }
@@ -123,10 +135,11 @@ class ObjectFill {
 
   WorkCopy& copy_;
   // Entries are int32: columns and rows of a 65535-pixel image do not fit
-  // 16 bits signed.
-  std::array<Point, kFillStackEntries> stack_{};
-  std::array<Point, kFillStackEntries> moved_{};
+  // 16 bits signed. Each list is its own allocation of exactly its capacity.
+  std::vector<Point> stack_ = std::vector<Point>(kFillStackEntries);
+  std::vector<Point> moved_ = std::vector<Point>(kFillStackEntries);
   int32_t count_ = 0;
+  bool full_ = false;
   Point min_{}, max_{};
 };
 
@@ -191,13 +204,13 @@ int RemoveSmallObjects() {
 
   int64_t notches = holes ? NotchPass(copy, w, step) : 0;
 
-  auto fill = std::make_unique<ObjectFill>(copy);
+  ObjectFill fill(copy);
   int removed = 0;
   for (int32_t y = w.Top + 1; y <= w.Bottom - 1; ++y) {
     int32_t x = w.Left + 1;
     while ((x = NextBlackInRow(copy.Row(y), x, w.Right - 1)) >= 0) {
       Point lo{}, hi{};
-      if (fill->Measure(x, y, lo, hi) && hi.x - lo.x + 1 <= limit && hi.y - lo.y + 1 <= limit) {
+      if (fill.Measure(x, y, lo, hi) && hi.x - lo.x + 1 <= limit && hi.y - lo.y + 1 <= limit) {
         for (int32_t by = lo.y; by <= hi.y; ++by)
           for (int32_t bx = lo.x; bx <= hi.x; ++bx) MakeWhite(img, w, bx, by);
         ++removed;

@@ -24,10 +24,10 @@ inline constexpr int kNoRasterLoaded = -3;   // the command found no raster: not
 inline constexpr int32_t kMinObjectSize = 1, kMaxObjectSize = 31;
 
 // The fill's stack holds this many (x, y) entries; the overflow step starts
-// once a pixel's neighbours bring it to `kFillOverflowAt` or more (at most
-// 3980 + 8 entries are ever held, so it never overflows). An object whose
-// fill outgrows the stack again during that step counts as too large and
-// is left alone, instead of growing memory for it.
+// once a pixel's neighbours bring it to `kFillOverflowAt` or more. An object
+// whose fill outgrows the stack again during that step, or would push past
+// its last entry, counts as too large and is left alone, instead of growing
+// memory for it.
 inline constexpr int32_t kFillStackEntries = 4000;
 inline constexpr int32_t kFillOverflowAt = 3981;
 

@@ -31,20 +31,18 @@ platform::FileDialog TextFileDialog();
 // A filter list as one string with "|" between all entries.
 std::string FilterString(const platform::FileDialog& dialog);
 
-// "Drawmill  -  %s >> %s" with both names lower-cased; "Drawmill" when
-// neither is set.
+// "Drawmill  -  %s >> %s" with both names lower-cased (an empty name
+// leaves its place empty).
 std::string WindowTitleText();
 void SetTitle();
 
 // Commands.
 void OpenRasterCommand(int id);   // 102
-void OpenVectorCommand(int id);   // 103
 void SaveRasterCommand(int id);   // 136
 void SaveRasterAsCommand(int id); // 137
 void SaveRasterPartCommand(int id);  // 149
 void CloseRasterCommand(int id);  // 150
 void CloseVectorCommand(int id);  // 151
-void MergeVectorCommand(int id);  // 153
 void SaveDxfCommand(int id);      // 154
 void SaveDxfAsCommand(int id);    // 155
 
@@ -63,5 +61,11 @@ void CreateUntitledDrawing();
 
 // After a run produced vectors: menus, view and title (run hook).
 void VectorsAppeared();
+// Brings menus, buttons, view and title in line with what is open (after
+// a batch run, which opens and closes files itself).
+void SyncWithOpenFiles();
+// True when the loaded raster is a tile of a larger image (or may be: an
+// image exactly as wide or high as the extent limit counts as one).
+bool TileLoaded();
 
 }  // namespace shell

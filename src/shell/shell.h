@@ -30,6 +30,8 @@ struct ShellFlags {
   // Mouse: a drag in the view (tool anchor or window), a held button.
   bool DragActive = false;
   int32_t AnchorX = 0, AnchorY = 0;  // image pixel of the press
+  int32_t AnchorScreenX = 0, AnchorScreenY = 0;
+  int SavedTool = 0;  // the tool to restore after the reference line of 298
   int HeldButton = -1;
   int HintButton = -1;  // button whose hint is on the status line
   int32_t MouseX = 0, MouseY = 0;
@@ -37,15 +39,17 @@ struct ShellFlags {
 };
 extern ShellFlags gShellFlags;
 
-// What a tool does with the mouse; the tools' modules fill the hooks (none
-// are built yet). `Press` gets the anchor pixel, `Drag` and `Release` the
-// anchor and the current pixel.
+// What the tools do with the mouse; the raster and the vector tools'
+// modules fill their hooks (neither is built yet: until `Release` is set,
+// their commands stay greyed). `Press` gets the anchor pixel, `Drag` and
+// `Release` the anchor and the current pixel. The shell draws the rubber
+// band of each tool's shape meanwhile.
 struct ToolHooks {
   void (*Press)(int tool, int32_t x, int32_t y) = nullptr;
   void (*Drag)(int tool, int32_t x0, int32_t y0, int32_t x, int32_t y) = nullptr;
   void (*Release)(int tool, int32_t x0, int32_t y0, int32_t x, int32_t y) = nullptr;
 };
-extern ToolHooks gToolHooks;
+extern ToolHooks gRasterToolHooks, gVectorToolHooks;
 
 // Program name and version for the About box.
 inline constexpr const char* kProgramName = "Drawmill";
@@ -54,6 +58,8 @@ inline constexpr const char* kProgramName = "Drawmill";
 // menus, accelerators, toolbar. `dataFolder` holds the shipped presets and
 // help; `version` is shown by About.
 void StartUp(const std::string& dataFolder, const std::string& version);
+// The version given to `StartUp`.
+const std::string& Version();
 // The window events for the platform.
 platform::WindowEvents MakeWindowEvents();
 // Exit (command 10 and the window's close request): the questions, then

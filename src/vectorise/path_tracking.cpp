@@ -17,7 +17,10 @@
 // behind become paths of their own.
 #include "vectorise/path_tracking.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 #include "raster/raster_image.h"
@@ -27,6 +30,7 @@ namespace vectorise {
 
 JunctionList gJunctionList;
 TrackingStats gTrackingStats;
+SegmentSink gSegmentSink = nullptr;
 
 namespace {
 
@@ -137,6 +141,7 @@ class Tracker {
     platform::ProgressBar(1);
     L_.Count = 0;
     L_.Current = 0;
+    byPixel_.clear();
     L_.JunctionX[0] = L_.JunctionY[0] = 0;
     L_.JunctionState[0] = kNodeDone;
     L_.JunctionSkipDir[0] = -1;
@@ -213,7 +218,6 @@ class Tracker {
         if (j == L_.Current || L_.JunctionState[j] != kNodeDone) ++kept;
       if (kept >= kMaxJunctions || L_.Current < 1) {
         ++stats_.RefusedPushes;
-        lost_ = true;
         return 0;
       }
       remap_.fill(0);
@@ -230,6 +234,8 @@ class Tracker {
       L_.Count = n;
       L_.Current = 1;
       ++generation_;
+      byPixel_.clear();
+      for (int32_t i = 1; i <= n; ++i) byPixel_[Key(L_.JunctionX[i], L_.JunctionY[i])].push_back(i);
       ++stats_.Restarts;
     }
     const int32_t j = ++L_.Count;
@@ -237,17 +243,44 @@ class Tracker {
     L_.JunctionY[j] = y;
     L_.JunctionState[j] = state;
     L_.JunctionSkipDir[j] = skip;
+    byPixel_[Key(x, y)].push_back(j);
     ++changes_;
     return j;
   }
 
+  // The nodes after the current one within one pixel of (x, y), in list
+  // order, into `near_`. The index by pixel keeps each step's contact test
+  // independent of how many nodes are waiting.
+  static uint64_t Key(int32_t x, int32_t y) { return (uint64_t(uint32_t(y)) << 32) | uint32_t(x); }
+  void NodesNear(int32_t x, int32_t y) {
+    near_.clear();
+    for (int32_t dy = -1; dy <= 1; ++dy)
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        const auto it = byPixel_.find(Key(x + dx, y + dy));
+        if (it == byPixel_.end()) continue;
+        for (int32_t j : it->second)
+          if (j > L_.Current && j <= L_.Count && L_.JunctionX[j] == x + dx &&
+              L_.JunctionY[j] == y + dy)
+            near_.push_back(j);
+      }
+    std::sort(near_.begin(), near_.end());
+    near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+  }
+
   void AddSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     ++stats_.Segments;
-    (void)AppendSegment(x1, y1, x2, y2);
+    const int r = gSegmentSink != nullptr ? gSegmentSink(x1, y1, x2, y2)
+                                          : AppendSegment(x1, y1, x2, y2);
+    // A full list was fitted and emptied by line fitting.
+    pending_ = r == kSegmentsFitted ? 0 : pending_ + 1;
   }
   void FitPending() {
     ProcessPath();
+    EmptySegments();
+  }
+  void EmptySegments() {
     gPathSegments.Count = 0;
+    pending_ = 0;
   }
 
   // One path from (hx_, hy_); returns when it ends.
@@ -268,10 +301,11 @@ class Tracker {
         int32_t touch[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         int32_t k1 = -1, weight = 0;
         bool any = false;
-        for (int32_t j = L_.Current + 1; j <= L_.Count; ++j) {
+        NodesNear(hx_, hy_);
+        for (int32_t j : near_) {
           const int32_t dx = L_.JunctionX[j] - hx_, dy = L_.JunctionY[j] - hy_;
           if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
-          if (L_.JunctionState[j] == kNodeQuiet && NearCurrent(j) && gPathSegments.Count == 0)
+          if (L_.JunctionState[j] == kNodeQuiet && NearCurrent(j) && pending_ == 0)
             continue;
           any = true;
           if (dx == 0 && dy == 0) {
@@ -338,7 +372,7 @@ class Tracker {
           FitPending();
           for (int k = 0; k < 8; ++k) {
             if (!kept[k]) continue;
-            gPathSegments.Count = 0;
+            EmptySegments();
             const int32_t j = remapped(touch[k]);
             if (NearCurrent(j)) SetState(j, kNodeQuiet);
             AddSegment(hx_, hy_, L_.JunctionX[j], L_.JunctionY[j]);
@@ -356,7 +390,7 @@ class Tracker {
         } else {
           if (moved) AddSegment(px_, py_, hx_, hy_);
           if (Near(hx_, hy_, L_.JunctionX[L_.Current], L_.JunctionY[L_.Current]) &&
-              gPathSegments.Count > 1)
+              pending_ > 1)
             AddSegment(hx_, hy_, L_.JunctionX[L_.Current], L_.JunctionY[L_.Current]);
         }
         Whiten(hx_, hy_);
@@ -377,7 +411,7 @@ class Tracker {
         for (int32_t k = 0; d < 0 && k < 8; ++k)
           if (cand[k]) d = k;
       }
-      if (gPathSegments.Count == 0) {
+      if (pending_ == 0) {
         if (d == 5) cand[0] = cand[2] = 0;
         if (d == 1) cand[4] = cand[6] = 0;
         if (d == 7) cand[2] = cand[4] = 0;
@@ -420,7 +454,7 @@ class Tracker {
     hx_ = px_ = x;
     hy_ = py_ = y;
     first_ = true;
-    gPathSegments.Count = 0;
+    EmptySegments();
   }
 
   // After a path: fit it, then resume the current node (or the next one)
@@ -433,9 +467,10 @@ class Tracker {
       if (L_.Current < 1 || L_.JunctionState[L_.Current] == kNodeDone) return;
       if (resumes_ >= resumeBudget_) {
         // Nodes are dropped; their branches stay black for the next scan.
-        lost_ = true;
+        stats_.DroppedNodes += L_.Count - L_.Current + 1;
         L_.Count = 0;
         L_.Current = 0;
+        byPixel_.clear();
         return;
       }
       ++resumes_;
@@ -453,6 +488,7 @@ class Tracker {
         // The same state would come back at every resume: retire the node.
         L_.JunctionState[node] = kNodeDone;
         Whiten(x, y);
+        ++stats_.RetiredNodes;
       }
     }
   }
@@ -473,6 +509,7 @@ class Tracker {
         if (q == 0) {
           L_.Count = 0;
           L_.Current = 0;
+          byPixel_.clear();
           q = Push(x, y, kNodePending, -1);
         }
         L_.Current = q;
@@ -491,10 +528,13 @@ class Tracker {
   TrackingStats& stats_;
   int32_t ix1_ = 0, ix2_ = 0, iy1_ = 0, iy2_ = 0;
   int32_t hx_ = 0, hy_ = 0, px_ = 0, py_ = 0;
-  bool first_ = false, lost_ = false;
+  int32_t pending_ = 0;  // segments of the path not yet fitted
+  bool first_ = false;
   int64_t total_ = 0, step_ = 1, visited_ = 0, cells_ = 0;
   int64_t changes_ = 0, resumes_ = 0, resumeBudget_ = 0, generation_ = 0;
   std::array<int32_t, kMaxJunctions + 1> remap_{};
+  std::unordered_map<uint64_t, std::vector<int32_t>> byPixel_;
+  std::vector<int32_t> near_;
 };
 
 }  // namespace
@@ -508,6 +548,7 @@ void ResetPathTracking() {
   gJunctionList.Count = 0;
   gJunctionList.Current = 0;
   gTrackingStats = TrackingStats{};
+  gSegmentSink = nullptr;
 }
 
 }  // namespace vectorise

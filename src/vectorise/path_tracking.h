@@ -45,8 +45,15 @@ struct TrackingStats {
   int64_t Restarts = 0;      // junction list restarts
   int64_t RefusedPushes = 0; // pixels not recorded because the list was full
   int64_t Rescans = 0;       // extra raster scans for pixels left behind
+  int64_t RetiredNodes = 0;  // resumed nodes retired because nothing changed
+  int64_t DroppedNodes = 0;  // nodes dropped when the resume budget ran out
 };
 extern TrackingStats gTrackingStats;
+
+// Where tracking hands its steps: nullptr (the default) is line fitting's
+// `AppendSegment`. Tests set it to watch the steps themselves.
+using SegmentSink = int (*)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+extern SegmentSink gSegmentSink;
 
 // Tracks every black pixel of the inner rectangle of `gWorkWindow` in
 // `gRasterImage`, feeding line fitting. Leaves the inner rectangle white.

@@ -13,10 +13,22 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/networks.h"
+#include "ocr/recognition.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/thinning.h"
 #include "settings/settings.h"
+#include "vectorise/arcs.h"
+#include "vectorise/line_fitting.h"
+#include "vectorise/optimise.h"
+#include "vectorise/path_tracking.h"
+#include "vectorise/polylines.h"
+#include "vectorise/preparation.h"
+#include "vectorise/right_angle.h"
+#include "vectorise/scanline.h"
+#include "vectorise/text_masking.h"
 #include "vectors/vectors_file.h"
 
 namespace vectorise {
@@ -39,6 +51,8 @@ void CopyRaster(const std::vector<uint8_t>& from, std::vector<uint8_t>& to) {
 // Normal and outline routes: the skeleton's preparation after thinning.
 void RightAnglePasses() {
   // stage: right-angle passes
+  RightAnglePass1();
+  RightAnglePass2();
 }
 
 }  // namespace
@@ -65,6 +79,8 @@ int ConversionRun() {
   run.RunEndClock = 0;
   run.SnapShotCount = 0;
   // stage: empty the line-fitting batch
+  ResetLineBatch();
+  RegisterOptimiser();  // the batch flush runs the optimisation passes
 
   if (!buffers.UndoCopy.empty()) std::vector<uint8_t>().swap(buffers.UndoCopy);
   platform::EnableMenuItem(kEditRasterUndoItem, false);
@@ -89,23 +105,29 @@ int ConversionRun() {
   std::vector<uint8_t>& prepared = buffers.PreparedCopy;
 
   // stage: text masking (characters already recognised)
+  MaskOcrText();
 
   if (presets.ScanLineType == 1 && run.VectoriseFlag == 1) {
     run.VectorUndoMark = RecordCount();
     // stage: scanline
+    TrackScanlines();
     platform::EnableMenuItem(kUndoVectorisationCommand, true);
   } else {
     bool aborted = false;
     if (presets.OutlineType == 1 && run.VectoriseFlag == 1) {
       // stage: outline preparation (thicken thin lines)
+      ThickenThinLines();
       CopyRaster(img.Bits, prepared);
       // stage: thinning (1 pass, mode 4, final flag 1)
+      (void)raster::ThinImage(1, raster::kInteriorOnly, 1);
       aborted = run.AbortFlag != 0;
       if (!aborted) {
         // stage: outline preparation (separate edges)
+        SeparateEdges();
       }
     } else {
       // stage: thinning ((RasterLineWidth + 1) / 2 passes, mode 2, final flag 0)
+      (void)raster::ThinImage((vs.RasterLineWidth + 1) / 2, raster::kThinThenInterior, 0);
       aborted = run.AbortFlag != 0;
     }
     if (!aborted) {
@@ -118,12 +140,17 @@ int ConversionRun() {
         run.OcrUndoChars = ocr::gCharTable.LastCharIndex + 1;
         run.OcrUndoStrings = ocr::gStringTable.LastStringIndex + 1;
         // stage: recognition run, then text masking of the new characters
+        ocr::gOcrStartRecord = RecordCount();
+        (void)ocr::RecogniseText();
+        MaskOcrText();
         platform::EnableMenuItem(kSaveTextItem, true);
         platform::EnableMenuItem(kUndoOcrCommand, true);
       }
       if (run.VectoriseFlag == 1) {
         run.VectorUndoMark = RecordCount();
         // stage: tracking (then the final flush of the line batch)
+        TrackPaths();
+        FinishBatch();
         platform::EnableMenuItem(kUndoVectorisationCommand, true);
       }
     }
@@ -133,6 +160,7 @@ int ConversionRun() {
     if (run.AbortFlag == 0 && run.VectoriseFlag == 1 && presets.SketchType != 1 &&
         presets.ScanLineType != 1) {
       // stage: arcs
+      IdentifyArcs();
     }
   }
 
@@ -143,6 +171,7 @@ int ConversionRun() {
 
   if (run.VectoriseFlag == 1 && vs.PolyOn == 1) {
     // stage: polylines (does nothing unless ArcStartMark - VectorUndoMark >= 2)
+    MakePolylines();
   }
 
   run.RunEndClock = platform::ClockMs();
@@ -188,6 +217,7 @@ int RunAllCommand() {
 
 int RunOcrCommand() {
   // stage: load the OCR networks if not yet loaded ("No OCR Net File Loaded")
+  (void)ocr::LoadNetworks();  // shows its message; the command goes on regardless
   gRunState.OcrOnlyRequest = 1;
   int result = RunAllCommand();
   gRunState.OcrOnlyRequest = 0;

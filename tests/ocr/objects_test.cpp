@@ -102,11 +102,19 @@ TEST_F(IdentifyObjectsTest, SinglePixelCallShowsNoProgress) {
 }
 
 TEST_F(IdentifyObjectsTest, ObjectTooLargeForTheFillStackIsGivenUp) {
-  // A solid block's fill frontier outgrows the 4000-entry stack.
-  ocrtest::BlankImage(300, 300);
-  ocrtest::FillRect(1, 1, 298, 298);
-  EXPECT_EQ(ocr::IdentifyObjects(1, 1, 298, 298, 32000, 32000), 0) << "objects given up are not entered";
-  EXPECT_EQ(ocr::gCharTable.LastCharIndex, -1);
+  // The fill of a solid block 1100 x 3000 outgrows the 4000-entry stack.
+  ocrtest::BlankImage(1102, 3002);
+  ocrtest::FillRect(1, 1, 1100, 3000);
+  ocr::CharBox box;
+  EXPECT_FALSE(ocr::FillObject(raster::gRasterImage, raster::gWorkWindow, 1, 1, box));
+  EXPECT_FALSE(raster::PixelIsBlack(raster::gRasterImage, 1, 1)) << "visited pixels stay white";
+  EXPECT_TRUE(raster::PixelIsBlack(raster::gRasterImage, 1100, 3000)) << "the rest is left";
+  // What is left is found by the scan as further objects, never as the block.
+  ocr::IdentifyObjects(1, 1, 1100, 3000, 32000, 32000);
+  for (int32_t i = 0; i <= ocr::gCharTable.LastCharIndex; ++i) {
+    const auto& b = ocr::Chars()[std::size_t(i)].Box;
+    EXPECT_FALSE(b.XMin == 1 && b.YMin == 1 && b.XMax == 1100 && b.YMax == 3000);
+  }
 }
 
 class CharSizeToolTest : public testsupport::ScriptedTest {};
@@ -140,11 +148,11 @@ TEST_F(CharSizeToolTest, ClickFarFromInkKeepsTheToolOn) {
 }
 
 TEST_F(CharSizeToolTest, ObjectTooLargeForTheFillChangesNothing) {
-  ocrtest::BlankImage(300, 300);
-  ocrtest::FillRect(1, 1, 298, 298);
+  ocrtest::BlankImage(1102, 3002);
+  ocrtest::FillRect(1, 1, 1100, 3000);
   const auto before = raster::gRasterImage.Bits;
   ocr::CharBox box;
-  EXPECT_EQ(ocr::CharSizeClick(150, 150, box), -1);
+  EXPECT_EQ(ocr::CharSizeClick(1, 1, box), -1);
   EXPECT_EQ(ocr::gOcrSettings.CharSizeMax, 48);
   EXPECT_EQ(raster::gRasterImage.Bits, before);
 }

@@ -18,6 +18,8 @@
 namespace rastertest {
 
 using Bytes = std::vector<uint8_t>;
+// A picture as rows of 0/1 (1 = ink).
+using Pixels = std::vector<std::vector<uint8_t>>;
 
 // Puts an open `width` x `height` image into the store, all white, with
 // `FileRowBytes` as a BMP load would leave it (its `Stride`).
@@ -32,6 +34,14 @@ inline void MakeImage(int32_t width, int32_t height) {
   raster::ResetWorkWindow();
 }
 
+// An open image holding `p` (1 = ink).
+inline void MakeImageOf(const Pixels& p) {
+  MakeImage(int32_t(p.empty() ? 0 : p[0].size()), int32_t(p.size()));
+  for (std::size_t y = 0; y < p.size(); ++y)
+    for (std::size_t x = 0; x < p[y].size(); ++x)
+      if (p[y][x]) raster::MakeBlack(raster::gRasterImage, raster::gWorkWindow, int32_t(x), int32_t(y));
+}
+
 // Random ink inside the width; the bits past it stay white.
 inline void Scribble(uint32_t seed) {
   auto& img = raster::gRasterImage;
@@ -43,15 +53,28 @@ inline void Scribble(uint32_t seed) {
 
 // The pixels of the image as rows of 0/1 (1 = ink), for comparisons that
 // ignore the bits past the width.
-using Pixels = std::vector<std::vector<uint8_t>>;
 inline Pixels PixelsOf(const raster::RasterImage& img) {
-  Pixels p(std::size_t(img.Height), std::vector<uint8_t>(std::size_t(img.Width)));
+  Pixels p(std::size_t(img.Height), std::vector<uint8_t>(std::size_t(img.Width), 0));
   for (int32_t y = 0; y < img.Height; ++y)
     for (int32_t x = 0; x < img.Width; ++x) p[y][x] = raster::PixelIsBlack(img, x, y) ? 1 : 0;
   return p;
 }
 
-// Reads a PBM (plain or raw) written by netpbm; empty when unreadable.
+// "" when the two pictures are equal, else where they first differ.
+inline std::string PixelDiff(const Pixels& a, const Pixels& b) {
+  if (a.size() != b.size() || (!a.empty() && a[0].size() != b[0].size()))
+    return "sizes differ: " + std::to_string(a.empty() ? 0 : a[0].size()) + "x" +
+           std::to_string(a.size()) + " against " + std::to_string(b.empty() ? 0 : b[0].size()) +
+           "x" + std::to_string(b.size());
+  for (std::size_t y = 0; y < a.size(); ++y)
+    for (std::size_t x = 0; x < a[y].size(); ++x)
+      if (a[y][x] != b[y][x])
+        return "first difference at x " + std::to_string(x) + ", y " + std::to_string(y);
+  return "";
+}
+
+// Reads a netpbm picture (PBM plain or raw, raw PGM or PPM with a maxval
+// below 256: a sample below half the maxval is ink); empty when unreadable.
 inline Pixels ReadPbm(const std::string& path) {
   std::string s = testsupport::ReadFileBytes(path);
   std::size_t at = 0;
@@ -69,26 +92,43 @@ inline Pixels ReadPbm(const std::string& path) {
     while (at < s.size() && !std::isspace(uint8_t(s[at]))) ++at;
     return s.substr(from, at - from);
   };
-  std::string magic = token();
-  if (magic != "P4" && magic != "P1") return {};
-  int w = std::atoi(token().c_str()), h = std::atoi(token().c_str());
-  if (w <= 0 || h <= 0) return {};
-  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w)));
-  if (magic == "P4") {
-    ++at;  // the one whitespace after the height
-    const int rowBytes = (w + 7) / 8;
-    if (s.size() < at + std::size_t(rowBytes) * h) return {};
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        p[y][x] = (uint8_t(s[at + std::size_t(y) * rowBytes + x / 8]) >> (7 - x % 8)) & 1;
-  } else {
+  const std::string magic = token();
+  if (magic != "P4" && magic != "P1" && magic != "P5" && magic != "P6") return {};
+  const int w = std::atoi(token().c_str()), h = std::atoi(token().c_str());
+  const int maxval = magic == "P5" || magic == "P6" ? std::atoi(token().c_str()) : 1;
+  if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 255) return {};
+  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w), 0));
+  if (magic == "P1") {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         while (at < s.size() && std::isspace(uint8_t(s[at]))) ++at;
         p[y][x] = at < s.size() && s[at++] == '1' ? 1 : 0;
       }
+    return p;
   }
+  ++at;  // the one whitespace after the header
+  if (magic == "P4") {
+    const std::size_t rowBytes = std::size_t(w + 7) / 8;
+    if (s.size() < at + rowBytes * h) return {};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        p[y][x] = (uint8_t(s[at + y * rowBytes + x / 8]) >> (7 - x % 8)) & 1;
+    return p;
+  }
+  const std::size_t channels = magic == "P6" ? 3 : 1;
+  if (s.size() < at + channels * w * h) return {};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      p[y][x] = uint8_t(s[at + channels * (std::size_t(y) * w + x)]) * 2 < maxval ? 1 : 0;
   return p;
+}
+
+// Decodes `file` with a netpbm converter ("pcxtoppm", ...) into pixels.
+inline Pixels DecodeWith(const std::string& converter, const std::string& file) {
+  const std::string out = file + "." + converter + ".pnm";
+  if (std::system((converter + " '" + file + "' > '" + out + "' 2>/dev/null").c_str()) != 0)
+    return {};
+  return ReadPbm(out);
 }
 
 // Writes `p` as a raw PBM.
@@ -106,15 +146,41 @@ inline void WritePbm(const std::string& path, const Pixels& p) {
 
 inline Pixels RandomPixels(int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);
-  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w)));
+  Pixels p(std::size_t(h), std::vector<uint8_t>(std::size_t(w), 0));
   for (auto& row : p)
     for (auto& v : row) v = rng() % 3 == 0;
   return p;
 }
 
 // Runs a shell command line; true when it exited with 0.
-inline bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+inline bool RunTool(const std::string& command) { return std::system(command.c_str()) == 0; }
 inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Bytes from hex text: "C3 00 C1 FF"; "FF*100" repeats a byte.
+inline Bytes Hex(const char* text) {
+  Bytes out;
+  std::string t(text);
+  std::size_t at = 0;
+  while (at < t.size()) {
+    while (at < t.size() && t[at] == ' ') ++at;
+    if (at >= t.size()) break;
+    const uint8_t v = uint8_t(std::stoul(t.substr(at, 2), nullptr, 16));
+    at += 2;
+    std::size_t times = 1;
+    if (at < t.size() && t[at] == '*') {
+      std::size_t used = 0;
+      times = std::stoul(t.substr(at + 1), &used);
+      at += 1 + used;
+    }
+    out.insert(out.end(), times, v);
+  }
+  return out;
+}
+
+// A stdio stream reading `bytes` (kept alive by the caller).
+inline std::FILE* StreamOf(const Bytes& bytes) {
+  return fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb");
+}
 
 inline Bytes BytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 inline std::string StringOf(const Bytes& b) { return std::string(b.begin(), b.end()); }

@@ -60,8 +60,8 @@ TEST_F(RasterFile, TenByThreeImageIsTheSeventyFourByteBmpThatNetpbmReads) {
   EXPECT_EQ(BytesOf(testsupport::ReadFileBytes(path)), expected);
 
   const std::string pbm = path + ".pbm";
-  ASSERT_TRUE(Run("bmptopnm " + Quote(path) + " > " + Quote(pbm) + " 2>/dev/null"));
-  EXPECT_EQ(ReadPbm(pbm), PixelsOf(img));
+  ASSERT_TRUE(RunTool("bmptopnm " + Quote(path) + " > " + Quote(pbm) + " 2>/dev/null"));
+  EXPECT_EQ(PixelDiff(ReadPbm(pbm), PixelsOf(img)), "");
   EXPECT_TRUE(testsupport::Messages().empty());
 }
 
@@ -77,17 +77,17 @@ TEST_F(RasterFile, BmpRoundTripsWithNetpbmAtEveryAwkwardWidth) {
 
     // netpbm writes, we read.
     WritePbm(dir + "/in.pbm", picture);
-    ASSERT_TRUE(Run("ppmtobmp " + Quote(dir + "/in.pbm") + " > " + Quote(dir + "/netpbm.bmp") +
+    ASSERT_TRUE(RunTool("ppmtobmp " + Quote(dir + "/in.pbm") + " > " + Quote(dir + "/netpbm.bmp") +
                     " 2>/dev/null"));
     ASSERT_EQ(raster::LoadRaster(dir + "/netpbm.bmp"), raster::kOk);
-    EXPECT_EQ(PixelsOf(raster::gRasterImage), picture);
+    EXPECT_EQ(PixelDiff(PixelsOf(raster::gRasterImage), picture), "");
 
     // We write, netpbm reads.
     const auto bitsRead = raster::gRasterImage.Bits;
     ASSERT_EQ(raster::SaveRaster(dir + "/ours.bmp", raster::kSaveBmp), raster::kOk);
-    ASSERT_TRUE(Run("bmptopnm " + Quote(dir + "/ours.bmp") + " > " + Quote(dir + "/ours.pbm") +
+    ASSERT_TRUE(RunTool("bmptopnm " + Quote(dir + "/ours.bmp") + " > " + Quote(dir + "/ours.pbm") +
                     " 2>/dev/null"));
-    EXPECT_EQ(ReadPbm(dir + "/ours.pbm"), picture);
+    EXPECT_EQ(PixelDiff(ReadPbm(dir + "/ours.pbm"), picture), "");
 
     // And back: every byte, the bits past the width included.
     ASSERT_EQ(raster::LoadRaster(dir + "/ours.bmp"), raster::kOk);
@@ -184,7 +184,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   os2.height = 6;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("os2.bmp", BuildBmp(os2, BmpRows(picture)))),
             raster::kOk);
-  EXPECT_EQ(PixelsOf(img), picture);
+  EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "");
   EXPECT_EQ(img.Resolution, 0);
   EXPECT_EQ(img.ResolutionX, 0);
 
@@ -193,7 +193,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   v2.resolutionX = 200;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("v2.bmp", BuildBmp(v2, BmpRows(picture)))),
             raster::kOk);
-  EXPECT_EQ(PixelsOf(img), picture);
+  EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "");
   EXPECT_EQ(img.Resolution, 200);
 
   BmpSpec topDown = os2;
@@ -201,7 +201,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   topDown.topDown = true;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("td.bmp", BuildBmp(topDown, BmpRows(picture)))),
             raster::kOk);
-  EXPECT_EQ(PixelsOf(img), picture);
+  EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "");
 
   // White listed first: the bits are taken as they stand, so the ink comes
   // out as 1 bits (a negative), and "Negative Image" turns it back.
@@ -210,7 +210,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   whiteFirst.whiteFirst = true;
   const std::string wf = WriteScratch("wf.bmp", BuildBmp(whiteFirst, BmpRows(picture)));
   ASSERT_EQ(raster::LoadRaster(wf), raster::kOk);
-  EXPECT_EQ(PixelsOf(img), picture) << "same bits as with black first: no inversion";
+  EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "") << "same bits as with black first: no inversion";
   img.NegativeImage = true;
   ASSERT_EQ(raster::LoadRaster(wf), raster::kOk);
   for (int x = 0; x < 21; ++x) EXPECT_EQ(raster::PixelIsBlack(img, x, 0), picture[0][x] == 0);
@@ -274,7 +274,7 @@ TEST_F(RasterFile, ColourAndGreyBmpsFromNetpbmAreRefused) {
     SCOPED_TRACE(std::string(bpp) + " bits per pixel");
     testsupport::ResetProgram();
     const std::string bmp = dir + "/c" + bpp + ".bmp";
-    ASSERT_TRUE(Run("ppmtobmp -bpp=" + std::string(bpp) + " " + Quote(dir + "/c.ppm") + " > " +
+    ASSERT_TRUE(RunTool("ppmtobmp -bpp=" + std::string(bpp) + " " + Quote(dir + "/c.ppm") + " > " +
                     Quote(bmp) + " 2>/dev/null"));
     EXPECT_EQ(raster::LoadRaster(bmp), raster::kBadFile);
     EXPECT_EQ(CountDialogs("FILEERROR"), 1);
@@ -306,7 +306,6 @@ TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.why);
-    raster::gRasterImage.NegativeImage = false;
     platform::script::ClearTranscript();
     EXPECT_EQ(raster::LoadRaster(r.path), raster::kBadFile);
     EXPECT_EQ(testsupport::Messages(), std::vector<std::string>{"Raster File Error|" + r.message});
@@ -506,7 +505,7 @@ TEST_F(RasterFile, TileLoadsKeepExactlyTheChosenColumnsAndRows) {
     Pixels tile;
     for (int y = c.y0; y < c.y0 + c.height; ++y)
       tile.emplace_back(picture[y].begin() + c.x0, picture[y].begin() + c.x0 + c.width);
-    EXPECT_EQ(PixelsOf(img), tile);
+    EXPECT_EQ(PixelDiff(PixelsOf(img), tile), "");
     EXPECT_EQ(raster::gWorkWindow.Right, c.width - 1);
   }
 }
@@ -529,7 +528,7 @@ TEST_F(RasterFile, LoadingOverAnOpenImageReplacesItAndClearsTheEditFlag) {
   EXPECT_EQ(img.RasterExtension, "bmp");
   EXPECT_EQ(img.ImageBytes, 8 * 7);
   EXPECT_EQ(img.Bits.size(), std::size_t(8 * 7));
-  EXPECT_EQ(PixelsOf(img), picture);
+  EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "");
   EXPECT_EQ(raster::gWorkWindow.Right, 49);
   EXPECT_EQ(raster::gWorkWindow.Bottom, 6);
 }

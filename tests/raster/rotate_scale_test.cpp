@@ -80,6 +80,7 @@ TEST_F(TransformTest, QuarterTurnMovesEveryPixelAndKeepsTheOuterRowAndColumn) {
   testpicture::SetBlack(10, 5);
   testpicture::SetBlack(0, 39);  // old bottom-left corner
   testpicture::SetBlack(99, 0);  // old top-right corner
+  raster::gWorkWindow = {20, 10, 30, 20};  // the whole picture turns all the same
   ASSERT_EQ(raster::RotateImage(90.0), raster::kTransformOk);
   const auto& img = raster::gRasterImage;
   EXPECT_EQ(img.Width, 40);
@@ -167,6 +168,7 @@ TEST_F(TransformTest, ThirtyDegreesSamplesRunsAtHalfPixelSteps) {
   testpicture::SetBlack(50, 20);
   testpicture::SetBlack(51, 20);
   testpicture::SetBlack(90, 3);
+  testpicture::SetBlack(0, 39);  // lands in column 0
   ASSERT_EQ(raster::RotateImage(30.0), raster::kTransformOk);
   EXPECT_EQ(raster::gRasterImage.Width, 107);
   EXPECT_EQ(raster::gRasterImage.Height, 85);

@@ -75,6 +75,12 @@ constexpr RemovalCase kRemovalCases[] = {
      "..........|.########.|.##....##.|.##....##.|.##....##.|.##....##.|.########.|..........", 3,
      true,
      "..........|.########.|.##....##.|.##....##.|.##....##.|.##....##.|.########.|..........", 0},
+    {"a notch on the second row is beyond the notch pass, which starts on the third",
+     "#########|###.#####|###.#####|.........|.........", 1, true,
+     "#########|###.#####|###.#####|.........|.........", 0},
+    {"an object is measured inside the window only: its pixel outside does not count",
+     "..........|..........|.###......|..........|..........|..........", 2, false,
+     "..........|..........|.#........|..........|..........|..........", 1, {2, 1, 8, 4}},
     {"only the window counts: outside kept, on its edge not started from, inside erased",
      "..........|.#........|..#..#....|..........|..........|..........", 2, false,
      "..........|.#........|..#.......|..........|..........|..........", 1, {2, 1, 8, 4}},
@@ -109,18 +115,19 @@ TEST_F(SpeckleTest, HoleRemovalLeavesThePaddingBitsAsTheyWere) {
   EXPECT_EQ(raster::gRasterImage.Bits[3], 0x5A);
 }
 
-// A solid square holds more pixels than the fill's stack; the overflow step
-// carries on from the moved entries and the square is measured (and kept)
-// whole, while specks around it still go.
+// A bar 20 x 400 holds more pixels than the fill's stack. The overflow
+// step carries on from the moved entries, so the bar is measured (and kept)
+// whole; ending the fill when the stack filled up would leave a few of its
+// pixels unvisited, to be found later as a small object and erased.
 TEST_F(SpeckleTest, ObjectLargerThanTheFillStackIsMeasuredWholeAndKept) {
-  testpicture::LoadBlank(120, 120);
-  for (int y = 10; y < 90; ++y)
-    for (int x = 10; x < 90; ++x) testpicture::SetBlack(x, y);
-  testpicture::SetBlack(100, 100);
-  testpicture::SetBlack(5, 100);
-  testpicture::SetBlack(6, 101);
+  testpicture::LoadBlank(40, 420);
+  for (int y = 10; y < 410; ++y)
+    for (int x = 10; x < 30; ++x) testpicture::SetBlack(x, y);
+  testpicture::SetBlack(35, 100);
+  testpicture::SetBlack(3, 415);
+  testpicture::SetBlack(4, 416);
   EXPECT_EQ(raster::SpeckleRemovalCommand(31), 2);
-  EXPECT_EQ(testpicture::BlackCount(), 80 * 80);
+  EXPECT_EQ(testpicture::BlackCount(), 20 * 400);
 }
 
 TEST_F(SpeckleTest, ReportsProgressAsALongOperation) {

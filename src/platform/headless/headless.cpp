@@ -374,3 +374,15 @@ void SetTextCharWidth(int32_t width) { Drawing().charWidth = width; }
 }  // namespace script
 
 }  // namespace platform
+
+// More dialogs: answered from the script queue like the others.
+namespace platform {
+
+bool FieldsDialog(FieldsDialogState& state) { return RunDialog(state.Resource, &state); }
+bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
+  return RunDialog("OCRSETTINGS", &state);
+}
+void BatchSetupDialog(settings::BatchSetupState& state) { RunDialog("BATCHSETUP", &state); }
+bool SaveFileDialogConfirm(FileDialog& dialog) { return RunFileDialog(dialog); }
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// qt_app.cpp: creating the main window, and the one-window rule: a second
+// start finds the first through a local socket named for the user, asks it
+// to come to the front (restored when minimised) and ends.
+#include <QApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+#include "platform/qt/desktop.h"
+#include "platform/qt/qt_internal.h"
+
+namespace platform::qt {
+
+void InstallInputFilter();
+
+namespace {
+
+constexpr int kConnectWaitMs = 500;
+constexpr char kRaiseRequest[] = "raise";
+
+QString ServerName() { return QString("drawmill-%1").arg(::getuid()); }
+
+void RaiseWindow() {
+  auto& s = State();
+  if (!s.window) return;
+  if (s.window->isMinimized()) s.window->showNormal();
+  s.window->raise();
+  s.window->activateWindow();
+}
+
+}  // namespace
+
+bool BringRunningInstanceToFront() {
+  QLocalSocket socket;
+  socket.connectToServer(ServerName());
+  if (!socket.waitForConnected(kConnectWaitMs)) return false;
+  socket.write(kRaiseRequest);
+  socket.waitForBytesWritten(kConnectWaitMs);
+  socket.disconnectFromServer();
+  return true;
+}
+
+void ListenForLaterStarts() {
+  auto* server = new QLocalServer(qApp);
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(ServerName())) {
+    // A socket left behind by a program that crashed.
+    QLocalServer::removeServer(ServerName());
+    server->listen(ServerName());
+  }
+  QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+    while (QLocalSocket* c = server->nextPendingConnection()) {
+      QObject::connect(c, &QLocalSocket::readyRead, c, [c] {
+        if (c->readAll().startsWith(kRaiseRequest)) RaiseWindow();
+        c->deleteLater();
+      });
+    }
+  });
+}
+
+void CreateMainWindow(const std::string& helpFolder) {
+  auto& s = State();
+  SetHelpFolder(helpFolder);
+  LoadButtonBitmap();
+  s.window = new MainWindow();
+  s.window->setAttribute(Qt::WA_DeleteOnClose, false);
+  InstallInputFilter();
+}
+
+void ShowMainWindowMaximized() {
+  if (State().window) State().window->showMaximized();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,88 @@
+// command_handlers.h: the handler of every row of the command table. Each
+// takes the command id it was dispatched for. A handler set to nullptr
+// here belongs to a module that is not built yet: its item stays greyed.
+#pragma once
+#include "shell/commands.h"
+#include "shell/file_commands.h"
+#include "shell/shell.h"
+
+namespace shell {
+
+// Not built yet: vector scale dialog, auto save, raster and vector undo,
+// grab-point tools, attaching, and the editing tools (whose mechanics are
+// here, see `HandlerBuilt`).
+inline constexpr Handler ScaleVectorsCommand = nullptr;  // 186
+inline constexpr Handler AutoSaveCommand = nullptr;      // 290..297
+inline constexpr Handler RasterUndoCommand = nullptr;    // 280
+inline constexpr Handler VectorUndoCommand = nullptr;    // 164
+inline constexpr Handler GrabToolCommand = nullptr;      // 197, 208..210, 213, 216, 240
+inline constexpr Handler AttachCommand = nullptr;        // 199
+inline constexpr Handler UndoEditCommand = nullptr;      // 163
+inline constexpr Handler OpenVectorCommand = nullptr;    // 103: the DXF reader
+inline constexpr Handler MergeVectorCommand = nullptr;   // 153: the DXF reader
+
+// Whether the module behind a handler is built: false for the editing
+// tools, their draw and erase modes, the pen size and the grab snap until
+// the tools' modules fill their hooks.
+bool HandlerBuilt(int id);
+
+// File menu (file_commands.cpp) and program (dispatch.cpp).
+void ExitCommand(int id);
+void SaveTextFileCommand(int id);
+void TiffWarningsCommand(int id);
+
+// Edit Raster.
+inline void RasterDrawModeCommand(int id) { DrawEraseModeCommand(id); }
+inline void RasterEraseModeCommand(int id) { DrawEraseModeCommand(id); }
+inline void RasterToolCommand(int id) { ToolCommand(id); }
+void PenSizeCommand(int id);
+void NegativeImageCommand(int id);
+void SpeckleCommand(int id);
+void HoleCommand(int id);
+void ThinCommand(int id);
+void OrthoThinCommand(int id);
+void OutlineCommand(int id);
+void ThickenCommand(int id);
+void RotateCommand(int id);
+void RotateByLineCommand(int id);
+void ScaleRasterCommand(int id);
+
+// Edit Vector.
+inline void VectorDrawModeCommand(int id) { DrawEraseModeCommand(id); }
+inline void VectorEraseModeCommand(int id) { DrawEraseModeCommand(id); }
+inline void VectorToolCommand(int id) { ToolCommand(id); }
+void GrabSnapCommand(int id);
+void MakePolylinesItem(int id);
+void UnmakePolylinesItem(int id);
+
+// View.
+void ZoomCommand(int id);
+void PanCommand(int id);
+void DisplayToggleCommand(int id);
+void GrabPointSizeCommand(int id);
+void CursorTypeCommand(int id);
+void TextDisplayCommand(int id);
+
+// Type, OCR, Run, Batch, Help.
+void TypeCommand(int id);
+void ScanLineCommand(int id);
+void OcrSettingsCommand(int id);
+void CharSizeCommand(int id);
+void BuildStringsCommand(int id);
+void OcrRotationCommand(int id);
+void NetworksCommand(int id);
+void TrainingCommand(int id);
+void RunCommand(int id);
+void StatisticsCommand(int id);
+void BatchSetupCommand(int id);
+void BatchRunCommand(int id);
+void HelpCommand(int id);
+void AboutCommand(int id);
+
+// Toolbar-only commands that forward to a tool or mode command.
+void ToolbarForward(int id);
+// The command a toolbar-only command forwards to in the current edit mode
+// (0 when none).
+int ForwardTarget(int id, bool rasterMode, bool vectorMode, bool eraseMode);
+
+}  // namespace shell

@@ -1,0 +1,184 @@
+// drawmill_nets.cpp: makes the OCR networks that ship in data/.
+//
+//   drawmill-nets trainset --out DIR --seed S [--per-class N] [--held-out]
+//       renders the 67 training files (the training format) from the fonts
+//       of fonts.h, every sample put through the run's thinning and
+//       right-angle passes and the recognition's identification and
+//       12 x 16 rendering;
+//   drawmill-nets init --net FILE --hidden H --seed S
+//       a new text net file: the 67 standard classes, weights drawn with S;
+//   drawmill-nets train --folder DIR --net FILE --steps N --seed S
+//       trains FILE further on DIR with the program's own training;
+//   drawmill-nets binary --net FILE --out OUT
+//       the binary net file of a text net file;
+//   drawmill-nets eval --folder DIR --net A.net [--net2 B.net]
+//       isolated-character accuracy of binary nets on a training folder.
+// Every random choice comes from the seed, so the same arguments give the
+// same files.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fonts.h"
+#include "glyphs.h"
+#include "ocr/networks.h"
+#include "ocr/ocr_settings.h"
+#include "ocr/training.h"
+#include "ocr_pipeline.h"
+#include "platform/headless/script.h"
+
+namespace {
+
+std::string Arg(int argc, char** argv, const std::string& name, const std::string& fallback) {
+  for (int i = 2; i + 1 < argc; ++i)
+    if (argv[i] == name) return argv[i + 1];
+  return fallback;
+}
+bool Flag(int argc, char** argv, const std::string& name) {
+  for (int i = 2; i < argc; ++i)
+    if (argv[i] == name) return true;
+  return false;
+}
+
+// Classes that get no samples: the stems of "i" and "j" look like "l" and
+// "J" once their dots are separate objects; the line building restores
+// them from the dots.
+bool Untrained(int k) { return k == 35 || k == 36; }
+
+int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut) {
+  std::filesystem::create_directories(out);
+  std::vector<glyphs::Font> fonts;
+  for (const auto& spec : heldOut ? fonts::kHeldOut : fonts::kTraining) {
+    glyphs::Font f = glyphs::LoadFont(spec);
+    if (!f.Valid) {
+      std::fprintf(stderr, "drawmill-nets: font %s cannot be read\n", spec.c_str());
+      return 1;
+    }
+    fonts.push_back(std::move(f));
+  }
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  int total = 0;
+  for (int k = 1; k <= ocr::kTrainingFileCount; ++k) {
+    std::ofstream csv(out + "/" + ocr::kTrainingFiles[std::size_t(k - 1)]);
+    csv << "drawmill trainset\n";  // the two tokens the loader skips
+    if (Untrained(k)) continue;
+    const std::string text(1, char(ocr::TrainingClassChar(k)));
+    for (int n = 0, tries = 0; n < perClass && tries < perClass * 20; ++tries) {
+      const glyphs::Font& font = fonts[rng() % fonts.size()];
+      glyphs::Style st;
+      st.CapHeight = 9 + u(rng) * 33;
+      const int maxStroke = std::clamp(int(st.CapHeight / 7), 1, 5);
+      st.Stroke = 1 + int(rng() % unsigned(maxStroke)) + (u(rng) - 0.5) * 0.4;
+      st.Embolden = u(rng) < 0.5 ? 0 : u(rng) * std::min(2.5, st.CapHeight / 12);
+      st.Slant = u(rng) < 0.35 ? 0 : -0.08 + u(rng) * 0.33;
+      st.Aspect = 0.8 + u(rng) * 0.45;
+      const int degrees = int(rng() % 4) * 90;
+      static constexpr int32_t kLineWidths[3] = {6, 10, 14};
+      const int32_t lineWidth = kLineWidths[rng() % 3];
+      const double rough = u(rng) < 0.5 ? 0 : u(rng) * 0.12;
+      glyphs::Bitmap b = glyphs::Draw(font, text, st, 8);
+      glyphs::Roughen(b, rough, rng);
+      ocr::CharImage img;
+      if (!pipeline::Sample(b, degrees, lineWidth, img)) continue;
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 12; ++c) csv << int(img[std::size_t(r * 12 + c)]) << (c < 11 ? ", " : "\n");
+      }
+      ++n;
+      ++total;
+    }
+  }
+  std::fprintf(stderr, "drawmill-nets: %d samples in %s\n", total, out.c_str());
+  return 0;
+}
+
+// A new text net file with the 67 standard classes, weights drawn with `seed`.
+int Init(const std::string& netPath, int hidden, uint32_t seed) {
+  std::string chars;
+  for (int k = 1; k <= ocr::kTrainingFileCount; ++k) chars += char(ocr::TrainingClassChar(k));
+  return ocr::WriteNetText(netPath, ocr::InitialNetwork(hidden, chars, seed)) == ocr::kNetFileOk ? 0 : 1;
+}
+
+// More training of the text net file `netPath` on one training folder.
+int Train(const std::string& folder, const std::string& netPath, int steps, uint32_t seed) {
+  ocr::TrainOptions o;
+  o.NetPath = netPath;
+  o.Folder = folder;
+  o.MaxSteps = steps;
+  o.Seed = seed;
+  o.StatusEvery = 100000;
+  ocr::TrainResult r;
+  if (ocr::TrainNetwork(o, &r) != ocr::kTrainOk) return 1;
+  std::fprintf(stderr, "drawmill-nets: %s on %s: %d steps, %s\n", netPath.c_str(), folder.c_str(),
+               r.Steps, r.Report.c_str());
+  return 0;
+}
+
+// Isolated-character accuracy of one or two binary nets (voting as the
+// standard character set does) on a training-format folder.
+int Evaluate(const std::string& folder, const std::string& net1, const std::string& net2) {
+  if (ocr::ReadNetBinary(net1, ocr::gNetworks[0]) != ocr::kNetFileOk) return 1;
+  if (ocr::ReadNetBinary(net2.empty() ? net1 : net2, ocr::gNetworks[1]) != ocr::kNetFileOk) return 1;
+  ocr::gOcrSettings.StandardNetsLoaded = 1;
+  std::vector<ocr::TrainingSample> samples;
+  if (ocr::LoadTrainingSet(folder, samples) == 0) return 1;
+  int right = 0, caseless = 0;
+  std::vector<int> wrong(68, 0), count(68, 0);
+  std::map<std::string, int> confusions;
+  for (const auto& s : samples) {
+    ocr::CharImage img;
+    for (int i = 0; i < ocr::kInputCount; ++i) img[std::size_t(i)] = s.Inputs[std::size_t(i)] != 0;
+    const uint8_t want = ocr::TrainingClassChar(s.ClassNumber);
+    const uint8_t got = ocr::ClassifyChar(img).Code;
+    ++count[std::size_t(s.ClassNumber)];
+    if (got == want) ++right;
+    else ++wrong[std::size_t(s.ClassNumber)];
+    if (std::tolower(got) == std::tolower(want)) ++caseless;
+    else ++confusions[std::string(1, char(want)) + ">" + char(got)];
+  }
+  std::printf("%zu samples: %.2f %% right, %.2f %% ignoring case\n", samples.size(),
+              100.0 * right / samples.size(), 100.0 * caseless / samples.size());
+  std::vector<std::pair<int, std::string>> top;
+  for (const auto& [k, v] : confusions) top.emplace_back(-v, k);
+  std::sort(top.begin(), top.end());
+  for (std::size_t i = 0; i < top.size() && i < 30; ++i) std::printf(" %s:%d", top[i].second.c_str(), -top[i].first);
+  std::printf("\n");
+  for (int k = 1; k <= 67 && false; ++k)
+    if (count[std::size_t(k)] && wrong[std::size_t(k)] * 5 > count[std::size_t(k)])
+      std::printf("  %c: %d of %d wrong\n", ocr::TrainingClassChar(k), wrong[std::size_t(k)], count[std::size_t(k)]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::script::SetStrict(false);
+  platform::script::SetEcho(false);
+  const std::string cmd = argc > 1 ? argv[1] : "";
+  const uint32_t seed = uint32_t(std::strtoul(Arg(argc, argv, "--seed", "1").c_str(), nullptr, 10));
+  if (cmd == "trainset")
+    return MakeTrainingSet(Arg(argc, argv, "--out", "trainset"), seed,
+                           std::atoi(Arg(argc, argv, "--per-class", "157").c_str()),
+                           Flag(argc, argv, "--held-out"));
+  if (cmd == "init")
+    return Init(Arg(argc, argv, "--net", "train.net"),
+                std::atoi(Arg(argc, argv, "--hidden", "100").c_str()), seed);
+  if (cmd == "train")
+    return Train(Arg(argc, argv, "--folder", "trainset"), Arg(argc, argv, "--net", "train.net"),
+                 std::atoi(Arg(argc, argv, "--steps", "300000").c_str()), seed);
+  if (cmd == "binary")
+    return ocr::ConvertNetTextToBinary(Arg(argc, argv, "--net", "train.net"),
+                                       Arg(argc, argv, "--out", "out.net")) == ocr::kNetFileOk ? 0 : 1;
+  if (cmd == "eval")
+    return Evaluate(Arg(argc, argv, "--folder", "trainset"), Arg(argc, argv, "--net", ""),
+                    Arg(argc, argv, "--net2", ""));
+  std::fprintf(stderr, "usage: drawmill-nets trainset|train [options]\n");
+  return 2;
+}
