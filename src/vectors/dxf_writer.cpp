@@ -243,10 +243,13 @@ void WriteEntities(common::SaveFile& out, const Frame& f) {
         e.Start("SEQEND", "Poly");
         const bool written = Emit(out, e);
         if (atEnd) return;
-        // The record that ended the run starts the next entity.
+        // The record that ended the run starts the next entity. A run
+        // without its first record (`Link` 1) is written but not counted:
+        // T does not count it either, and counting it would end the loop
+        // before the drawing's last entity.
         SeekTo(remembered);
         --i;
-        if (written) n += 1;
+        if (written && r.Link == 1) n += 1;
         break;
       }
       case kPoint:

@@ -300,6 +300,11 @@ constexpr EntityCase kEntityCases[] = {
      0, 1.0,
      {{vectors::kLine, 0, 0, 1, 1, 1}, {vectors::kPolySegment, 2, 2, 3, 3, 2}}, 2,
      " 0|LINE| 8|Line| 10|0| 20|100| 11|1| 21|99"},
+    {"a stray segment run is written but does not count, so the last line still comes", 100,
+     100, 0, 0, 1.0,
+     {{vectors::kPolySegment, 2, 2, 3, 3, 2}, {vectors::kLine, 0, 0, 1, 1, 1}}, 2,
+     " 0|POLYLINE| 8|Poly| 66| 1| 0|VERTEX| 8|Poly| 10|2| 20|98| 0|VERTEX| 8|Poly| 10|3| 20|97| "
+     "0|SEQEND| 8|Poly| 0|LINE| 8|Line| 10|0| 20|100| 11|1| 21|99"},
     {"a zero-length line counts in T, so the loop reads on to the end", 100, 100, 0, 0, 1.0,
      {{vectors::kLine, 4, 4, 4, 4, 1},
       {vectors::kLine, 0, 0, 1, 1, 1},
