@@ -30,7 +30,9 @@ extern char** environ;
 #include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
+#include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
 namespace {
@@ -44,6 +46,7 @@ constexpr const char* kUsage =
 Usage:
   drawmill-cli convert [options] [clean-up] IN OUT.dxf
   drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
+  drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
   drawmill-cli batch [--jobs N] [--continue] FILE.rbt
   drawmill-cli --help | --version
 
@@ -61,8 +64,16 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      option such an image is refused
   --force            overwrite OUT.dxf if it exists; without it an existing
                      non-empty OUT.dxf is refused
+  --scale 1:N        drawing scale of the DXF coordinates (default 1:1)
+  --dpi D            scan resolution in dots per inch (50..2400; default the
+                     resolution the raster file holds)
+  --units UNIT       DXF units: pixels (default), inches, feet, yards, miles,
+                     mm, cm, m, km; any unit but pixels needs a resolution
   --quiet            no progress display and no statistics (errors still
                      go to stderr)
+
+dxf: opens a DXF written by Drawmill, merges the others into it, and writes
+the result; takes --scale, --dpi, --units and --force as convert does.
 
 raster: reads IN, applies the clean-up options and writes OUT in the format
 of its extension (.bmp, .pcx, .tif, .img).
@@ -90,6 +101,8 @@ struct Options {
   int tileColumn = 1, tileRow = 1;
   std::vector<std::string> positional;
   std::vector<cli::RasterOp> ops;
+  std::string scale, dpi, units;  // as given; empty when not
+  std::vector<std::string> merges;
 };
 
 int UsageError(const std::string& why) {
@@ -140,6 +153,21 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
       if (!value(t) || !ParseTile(t, o.tileColumn, o.tileRow))
         return UsageError("--tile needs COLUMN,ROW (whole numbers from 1)");
       o.tile = true;
+    } else if (a == "--scale") {
+      if (!value(o.scale) || o.scale.find(':') == std::string::npos ||
+          !vectors::ParseDrawingScale(o.scale))
+        return UsageError("--scale needs 1:N with N above 0");
+    } else if (a == "--dpi") {
+      auto d = value(o.dpi) ? common::ParseInt(o.dpi) : std::nullopt;
+      if (!d || *d < raster::kMinDpi || *d > raster::kMaxDpi)
+        return UsageError("--dpi needs a whole number from 50 to 2400");
+    } else if (a == "--units") {
+      if (!value(o.units) || !vectors::ParseUnits(o.units))
+        return UsageError("--units needs pixels, inches, feet, yards, miles, mm, cm, m or km");
+    } else if (a == "--merge") {
+      std::string m;
+      if (!value(m)) return UsageError("--merge needs a DXF file");
+      o.merges.push_back(m);
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -179,6 +207,22 @@ bool SelectPresetByName(const std::string& name) {
   return false;
 }
 
+// Puts the scale options in force (nothing when none was given); false
+// after a message when the combination cannot be written.
+bool ApplyScale(const Options& o) {
+  if (o.scale.empty() && o.dpi.empty() && o.units.empty()) return true;
+  const double denominator = o.scale.empty() ? 1.0 : *vectors::ParseDrawingScale(o.scale);
+  const int32_t units = o.units.empty() ? vectors::kPixels : *vectors::ParseUnits(o.units);
+  const int32_t dpi = o.dpi.empty() ? raster::gRasterImage.Resolution : *common::ParseInt(o.dpi);
+  if (vectors::SetDxfScale(denominator, dpi, units) == vectors::kScaleOk) return true;
+  if (units != vectors::kPixels && dpi == 0)
+    std::fprintf(stderr, "drawmill-cli: --units %s needs the scan resolution: give --dpi\n",
+                 o.units.c_str());
+  else
+    std::fprintf(stderr, "drawmill-cli: the scale 1:%s cannot be written\n", o.scale.c_str());
+  return false;
+}
+
 bool IsNonEmptyFile(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
@@ -199,6 +243,7 @@ int Convert(int argc, char** argv) {
   Options o;
   if (int r = ParseConvertOptions(argc, argv, 2, o); r != kExitOk) return r;
   if (o.positional.size() != 2) return UsageError("convert needs IN and OUT.dxf");
+  if (!o.merges.empty()) return UsageError("--merge belongs to the dxf command");
   const std::string in = o.positional[0], out = o.positional[1];
 
   if (!o.force && IsNonEmptyFile(out)) {
@@ -236,7 +281,7 @@ int Convert(int argc, char** argv) {
     return kExitFailed;
   }
 
-  if (!cli::ApplyRasterOps(o.ops) || vectors::Reset() != vectors::kOk) {
+  if (!cli::ApplyRasterOps(o.ops) || !ApplyScale(o) || vectors::Reset() != vectors::kOk) {
     cli::EndProgressDisplay();
     return kExitFailed;
   }
@@ -253,6 +298,38 @@ int Convert(int argc, char** argv) {
   vectors::gSkipOverwriteQuestion = false;
   cli::EndProgressDisplay();
   if (saved != 0) {
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
+    return kExitFailed;
+  }
+  if (!o.quiet) PrintStatistics(out);
+  return kExitOk;
+}
+
+int Dxf(int argc, char** argv) {
+  Options o;
+  if (int r = ParseConvertOptions(argc, argv, 2, o); r != kExitOk) return r;
+  if (o.positional.size() != 2) return UsageError("dxf needs IN.dxf and OUT.dxf");
+  if (!o.ops.empty() || o.ocr || o.poly || o.tile || !o.settingsFile.empty())
+    return UsageError("dxf takes only --merge, --scale, --dpi, --units, --force and --quiet");
+  const std::string in = o.positional[0], out = o.positional[1];
+  if (!o.force && IsNonEmptyFile(out)) {
+    std::fprintf(stderr,
+                 "drawmill-cli: %s already exists and holds data; use --force to overwrite it\n",
+                 out.c_str());
+    return kExitFailed;
+  }
+  cli::StartProgressDisplay(o.quiet);
+  bool ok = vectors::OpenVectorFile(in) == vectors::kReadOk;
+  for (const auto& m : o.merges)
+    if (ok) ok = vectors::MergeVectorFile(m) == vectors::kReadOk;
+  if (ok) ok = ApplyScale(o);
+  if (ok) {
+    vectors::gSkipOverwriteQuestion = true;
+    ok = vectors::SaveVectorFile(out) == 0;
+    vectors::gSkipOverwriteQuestion = false;
+  }
+  cli::EndProgressDisplay();
+  if (!ok) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
     return kExitFailed;
   }
@@ -484,5 +561,6 @@ int main(int argc, char** argv) {
   if (command == "convert") return Convert(argc, argv);
   if (command == "batch") return Batch(argc, argv);
   if (command == "raster") return Raster(argc, argv);
+  if (command == "dxf") return Dxf(argc, argv);
   return UsageError("unknown command '" + command + "'");
 }

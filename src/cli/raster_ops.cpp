@@ -17,8 +17,9 @@ const char* const kRasterOpsHelp =
   --speckle N        remove black specks of at most N x N pixels (N 1..31)
   --holes N          fill white holes of at most N x N pixels (N 1..31)
   --rotate DEG       rotate clockwise by DEG degrees (multiples of 90 exact)
-  --scale SX[,SY]    scale by SX across and SY down (SY = SX when omitted;
-                     factors above 0)
+  --scale SX[,SY]    scale the picture by SX across and SY down (SY = SX
+                     when omitted; factors above 0; a value with a colon,
+                     1:N, is the drawing scale of the DXF instead)
   --thin N           thin black areas by N passes (N from 1)
   --ortho-thin N     thin horizontal and vertical runs by N passes
   --outline N        replace black areas by outlines N pixels thick
@@ -56,6 +57,9 @@ int TakeRasterOp(int argc, char** argv, int& i, std::vector<RasterOp>& ops) {
       {"--outline", RasterOp::Outline, true},     {"--thicken", RasterOp::Thicken, false},
       {"--negative", RasterOp::Negative, false},
   };
+  // "--scale 1:N" is the drawing scale of the DXF, not a raster factor.
+  if (a == "--scale" && i + 1 < argc && std::string(argv[i + 1]).find(':') != std::string::npos)
+    return 0;
   for (const auto& o : kOptions) {
     if (a != o.name) continue;
     RasterOp op{o.kind, 0, 0, a};

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "support/scripted_test.h"
@@ -27,6 +30,29 @@ RunResult RunCli(const std::string& args) {
   int raw = ::pclose(p);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+// "" when the two texts have the same lines, numbers equal to 1e-9
+// relative; else the first line that differs.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  for (int line = 1; i < a.size() || j < b.size(); ++line) {
+    std::size_t ei = a.find('\n', i), ej = b.find('\n', j);
+    std::string la = a.substr(i, ei - i), lb = b.substr(j, ej - j);
+    if (la != lb) {
+      char* endA = nullptr;
+      char* endB = nullptr;
+      double x = std::strtod(la.c_str(), &endA), y = std::strtod(lb.c_str(), &endB);
+      bool numbers = endA != la.c_str() && endB != lb.c_str() && *endA == '\r' && *endB == '\r';
+      if (!numbers || std::fabs(x - y) > 1e-9 * std::max(1.0, std::fabs(x)))
+        return "line " + std::to_string(line) + ": '" + la + "' vs '" + lb + "'";
+    }
+    if (ei == std::string::npos || ej == std::string::npos)
+      return ei == ej ? "" : "line " + std::to_string(line) + ": one file ends";
+    i = ei + 1;
+    j = ej + 1;
+  }
+  return "";
 }
 
 bool Exists(const std::string& path) {
@@ -109,6 +135,58 @@ TEST_F(Cli, ConvertsTheSampleAndReportsStatistics) {
   EXPECT_NE(r.output.find("DXF written to " + out), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Lines "), std::string::npos) << r.output;
   EXPECT_EQ(testsupport::AuditDxf(out), 0) << "ezdxf cannot read the DXF or its audit found errors";
+}
+
+struct ScaleCase {
+  const char* why;
+  const char* options;
+  int status;
+  const char* expect;  // in the DXF (status 0) or in the messages
+};
+
+// The sample is 1728 pixels wide with no resolution in its file.
+constexpr ScaleCase kScaleCases[] = {
+    {"1:50 in mm at 200 dpi", "--scale 1:50 --units mm --dpi 200", 0,
+     "$EXTMAX\r\n 10\r\n10972\r\n"},
+    {"pixels need no resolution", "--scale 1:2", 0, "$EXTMAX\r\n 10\r\n3456\r\n"},
+    {"a unit without resolution is refused", "--units mm", 1, "give --dpi"},
+    {"resolution out of range", "--dpi 20", 2, "--dpi needs"},
+    {"a raster factor is no drawing scale", "--scale 0", 2, "--scale needs"},
+};
+
+TEST_F(Cli, DrawingScaleAndUnits) {
+  for (const auto& c : kScaleCases) {
+    SCOPED_TRACE(c.why);
+    std::string out = dir + "/scaled.dxf";
+    auto r = RunCli(std::string("convert --quiet --force ") + c.options + " " +
+                    testsupport::DataFile("samples/schematic.bmp") + " " + out);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.status == 0) {
+      EXPECT_NE(testsupport::ReadFileBytes(out).find(c.expect), std::string::npos);
+    } else {
+      EXPECT_NE(r.output.find(c.expect), std::string::npos) << r.output;
+      EXPECT_FALSE(Exists(out));
+    }
+    std::remove(out.c_str());
+  }
+}
+
+TEST_F(Cli, DxfOpenMergeAndWriteAgain) {
+  std::string a = dir + "/a.dxf", twice = dir + "/twice.dxf", again = dir + "/again.dxf";
+  auto r = RunCli("convert --quiet " + testsupport::DataFile("samples/schematic.bmp") + " " + a);
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = RunCli("dxf --quiet " + a + " " + again);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // Arc angles are recomputed from the end points read back, so their last
+  // of fifteen digits may differ; every other line is identical.
+  EXPECT_EQ(FirstDifference(testsupport::ReadFileBytes(a), testsupport::ReadFileBytes(again)), "")
+      << "a DXF the program wrote reads back and writes the same";
+  r = RunCli("dxf --quiet --merge " + a + " " + a + " " + twice);
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(testsupport::AuditDxf(twice), 0);
+  r = RunCli("dxf --quiet " + dir + "/none.dxf " + dir + "/x.dxf");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Vector File has not been opened"), std::string::npos) << r.output;
 }
 
 // A batch file: tasks of (raster, DXF), each with the architectural values.
