@@ -3,6 +3,9 @@
 // Tesseract on the same sheets.
 //
 //   ocr_accuracy [--nets DIR] [--labels N] [--seed S] [--report FILE] [--no-tesseract]
+//                [--misreads FILE]
+//   ocr_accuracy --halter HALTER.pbm [--nets DIR]
+//       the mechanical test drawing (as a P4 bitmap) against its transcriptions
 //
 // For every rotation (0, 90, 180, 270) and cap height (10 .. 40 pixels) one
 // sheet holds N labels ("SECTION A-A", "R12.5", "DWG NO 4471", ...) in a
@@ -343,6 +346,63 @@ bool Flag(int argc, char** argv, const std::string& name) {
   return false;
 }
 
+// A P4 portable bitmap.
+bool ReadPbm(const std::string& path, glyphs::Bitmap& b) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  in >> magic >> b.Width >> b.Height;
+  in.get();
+  if (magic != "P4" || b.Width <= 0 || b.Height <= 0) return false;
+  b.Ink.assign(std::size_t(b.Width) * b.Height, 0);
+  std::vector<unsigned char> row(std::size_t((b.Width + 7) / 8));
+  for (int32_t y = 0; y < b.Height; ++y) {
+    in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()));
+    for (int32_t x = 0; x < b.Width; ++x)
+      if (row[std::size_t(x / 8)] & (0x80 >> (x % 8))) b.Set(x, y);
+  }
+  return bool(in);
+}
+
+// The mechanical test drawing read as a conversion run reads it, against
+// its transcriptions (box corners and text per line of the CSV).
+int Halter(const std::string& pbm, const std::string& csvPath) {
+  Sheet s;
+  if (!ReadPbm(pbm, s.bits)) {
+    std::fprintf(stderr, "ocr_accuracy: cannot read %s\n", pbm.c_str());
+    return 1;
+  }
+  std::ifstream csv(csvPath);
+  std::string line;
+  while (std::getline(csv, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f;
+    std::size_t at = 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::size_t c = line.find(',', at);
+      f.push_back(line.substr(at, c - at));
+      at = c + 1;
+    }
+    std::string text = line.substr(at);
+    if (text.size() >= 2 && text.front() == '"') text = text.substr(1, text.size() - 2);
+    if (text == "other_info") continue;
+    Label L;
+    L.text = text;
+    L.box = {std::atoi(f[0].c_str()), std::atoi(f[1].c_str()), std::atoi(f[4].c_str()), std::atoi(f[5].c_str())};
+    L.font = "drawing";
+    s.labels.push_back(L);
+  }
+  std::vector<std::string> misreads;
+  for (int32_t rotation : {0, ocr::kAutoRotation}) {
+    misreads.clear();
+    const std::vector<Found> found = ReadWithDrawmill(s, rotation);
+    const Score sc = Judge(s, found, nullptr, nullptr, &misreads);
+    std::printf("halter drawing, OCR rotation %s: %zu strings found; %d dimension texts, %d read exactly, characters %.1f %%\n",
+                rotation == 0 ? "0" : "Auto", found.size(), sc.labels, sc.exact, sc.CharAccuracy());
+    for (const auto& m : misreads) std::printf("  %s\n", m.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -359,6 +419,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ocr_accuracy: no networks in %s\n", settings::gDataFolder.c_str());
     return 1;
   }
+  const std::string halter = Arg(argc, argv, "--halter", "");
+  if (!halter.empty())
+    return Halter(halter, std::string(DRAWMILL_TESTDATA) + "/mechanical/edocr2_halter.csv");
   std::vector<glyphs::Font> fonts;
   for (const auto& spec : fonts::kHeldOut) fonts.push_back(glyphs::LoadFont(spec));
   const std::string work = platform::PrivateTempDir() + "/bench";

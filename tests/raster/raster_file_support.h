@@ -123,9 +123,58 @@ inline Pixels ReadPbm(const std::string& path) {
   return p;
 }
 
+// A fresh file name in a scratch folder for a converter's output (never
+// beside the input: test data folders are read-only inputs).
+inline std::string ScratchOutput(const std::string& converter) {
+  return testsupport::ScratchDir() + "/" + converter + ".pnm";
+}
+
+// Rows packed as in a raw PBM ((width + 7) / 8 bytes, 1 = ink, the bits
+// past the width 0), for comparing large pictures quickly.
+using PackedRows = std::vector<Bytes>;
+inline PackedRows PackedInkOf(const raster::RasterImage& img) {
+  const std::size_t rowBytes = std::size_t(img.Width + 7) / 8;
+  const uint8_t lastMask = uint8_t(0xFF << ((8 - img.Width % 8) % 8));
+  PackedRows rows(std::size_t(img.Height));
+  for (int32_t y = 0; y < img.Height; ++y) {
+    const uint8_t* from = img.Bits.data() + std::size_t(y) * std::size_t(img.Stride);
+    Bytes& r = rows[std::size_t(y)];
+    r.resize(rowBytes);
+    for (std::size_t k = 0; k < rowBytes; ++k) r[k] = uint8_t(~from[k]);
+    r[rowBytes - 1] &= lastMask;
+  }
+  return rows;
+}
+// A raw PBM file's rows; empty unless it is one.
+inline PackedRows ReadPackedPbm(const std::string& path) {
+  const std::string s = testsupport::ReadFileBytes(path);
+  int w = 0, h = 0, used = 0;
+  if (std::sscanf(s.c_str(), "P4 %d %d%n", &w, &h, &used) != 2 || w <= 0 || h <= 0) return {};
+  const std::size_t rowBytes = std::size_t(w + 7) / 8, at = std::size_t(used) + 1;
+  if (s.size() < at + rowBytes * std::size_t(h)) return {};
+  PackedRows rows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y)
+    rows[std::size_t(y)].assign(s.begin() + long(at + rowBytes * y),
+                                s.begin() + long(at + rowBytes * (y + 1)));
+  return rows;
+}
+// "" when the loaded image holds the pixels netpbm's `converter` decodes
+// from `file`, else the first row that differs.
+inline std::string DiffAgainstNetpbm(const std::string& converter, const std::string& file) {
+  const std::string out = ScratchOutput(converter);
+  if (std::system((converter + " '" + file + "' > '" + out + "' 2>/dev/null").c_str()) != 0)
+    return converter + " failed";
+  const PackedRows theirs = ReadPackedPbm(out), ours = PackedInkOf(raster::gRasterImage);
+  if (theirs.size() != ours.size() || theirs.empty() || theirs[0].size() != ours[0].size())
+    return "sizes differ";
+  for (std::size_t y = 0; y < ours.size(); ++y)
+    if (ours[y] != theirs[y]) return "first difference in row " + std::to_string(y);
+  return "";
+}
+
 // Decodes `file` with a netpbm converter ("pcxtoppm", ...) into pixels.
 inline Pixels DecodeWith(const std::string& converter, const std::string& file) {
-  const std::string out = file + "." + converter + ".pnm";
+  const std::string out = ScratchOutput(converter);
   if (std::system((converter + " '" + file + "' > '" + out + "' 2>/dev/null").c_str()) != 0)
     return {};
   return ReadPbm(out);

@@ -130,6 +130,20 @@ TEST_F(SpeckleTest, ObjectLargerThanTheFillStackIsMeasuredWholeAndKept) {
   EXPECT_EQ(testpicture::BlackCount(), 20 * 400);
 }
 
+// On a large solid area each overflow step that finds the object not too
+// large may leave as many entries as it moved, and the next pixel adds up
+// to seven more: on this block the stack creeps up to its last entry. The
+// fill then counts the object as too large; the block stays, nothing is
+// written past the stack.
+TEST_F(SpeckleTest, FillThatWouldPassTheLastStackEntryCountsAsTooLarge) {
+  testpicture::LoadBlank(3220, 1020);
+  for (int y = 10; y < 1010; ++y)
+    for (int x = 10; x < 3210; ++x) testpicture::SetBlack(x, y);
+  testpicture::SetBlack(3215, 5);
+  EXPECT_EQ(raster::SpeckleRemovalCommand(31), 1);
+  EXPECT_EQ(testpicture::BlackCount(), 3200 * 1000);
+}
+
 TEST_F(SpeckleTest, ReportsProgressAsALongOperation) {
   testpicture::Load(Split("......|.#....|......|......"));
   ASSERT_EQ(raster::SpeckleRemovalCommand(3), 1);

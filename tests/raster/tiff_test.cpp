@@ -23,7 +23,7 @@ using namespace rastertest;
 class Tiff : public testsupport::ScriptedTest {};
 
 std::string Tiffinfo(const std::string& file) {
-  const std::string out = file + ".info";
+  const std::string out = ScratchOutput("tiffinfo");
   if (!RunTool("tiffinfo " + Quote(file) + " > " + Quote(out) + " 2>&1")) return {};
   return testsupport::ReadFileBytes(out);
 }
@@ -350,7 +350,7 @@ TEST_F(Tiff, TheFaxTestChartsLoadAsLibtiffsOwnToolsDecodeThem) {
     testsupport::ResetProgram();
     const std::string path = testsupport::TestData(std::string("fax_ccitt/") + name);
     ASSERT_EQ(raster::LoadRaster(path), raster::kOk);
-    EXPECT_EQ(PixelDiff(PixelsOf(raster::gRasterImage), DecodeWith("tifftopnm", path)), "");
+    EXPECT_EQ(DiffAgainstNetpbm("tifftopnm", path), "");
     EXPECT_TRUE(testsupport::Messages().empty());
     const int32_t compression = raster::gRasterImage.LoadedCompression;
     EXPECT_TRUE(compression == 3 || compression == 4);

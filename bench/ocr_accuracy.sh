@@ -1,0 +1,16 @@
+#!/bin/sh
+# ocr_accuracy.sh: the OCR accuracy measurement. Builds a Release tree with
+# the tools, measures the shipped networks on sheets of held-out fonts
+# against Tesseract (bench/ocr_accuracy.cpp), then reads the mechanical
+# test drawing end to end (bench/ocr_halter.py).
+#
+#   bench/ocr_accuracy.sh [REPORT.md]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build-nets}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAWMILL_GUI=OFF \
+  -DDRAWMILL_TESTS=OFF -DDRAWMILL_TOOLS=ON >/dev/null
+cmake --build "$build" -j"${JOBS:-8}" --target ocr_accuracy drawmill-cli >/dev/null
+report=${1:-$build/ocr_accuracy.md}
+"$build/bin/ocr_accuracy" --nets "$root/data" --report "$report" --misreads "$build/ocr_misreads.txt"
+python3 "$root/bench/ocr_halter.py" "$build/bin/drawmill-cli" "$build"
