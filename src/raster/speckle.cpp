@@ -65,7 +65,8 @@ class ObjectFill {
   explicit ObjectFill(WorkCopy& copy) : copy_(copy) {}
 
   // Measures the object of the black pixel (x, y), consuming it in the
-  // copy. False when it proved too large; else `box` is its bounding box.
+  // copy. False when it proved too large; else `boxMin` and `boxMax` are
+  // the corners of its bounding box.
   bool Measure(int32_t x, int32_t y, Point& boxMin, Point& boxMax) {
     count_ = 0;
     full_ = false;
@@ -90,9 +91,9 @@ class ObjectFill {
 
  private:
   // An overflow step that does not find the object too large may leave as
-  // many entries as it moved (up to 3988); the pixel popped next can add
-  // seven more, so on a large solid area each such step lets the stack
-  // creep up until it would pass its 4000 entries. A push that finds the
+  // many entries as it moved; the pixel popped next can add seven more, so
+  // on a large solid area each such step lets the stack creep up until it
+  // would pass its 4000 entries (a 3200 x 1000 block does). A push that finds the
   // stack full refuses the pixel (it stays black in the copy) and marks the
   // object too large, as outgrowing the moved entries does.
   void Push(int32_t x, int32_t y) {

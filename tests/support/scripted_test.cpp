@@ -13,7 +13,10 @@
 #include "ocr/ocr_state.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
+#include "raster/paths_file.h"
 #include "raster/raster_image.h"
+#include "raster/rotate_scale.h"
+#include "raster/speckle.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
@@ -29,6 +32,9 @@ void ResetProgram() {
   common::FailAllocationAfter(0);
   common::FailWriteAfter(0);
   raster::ResetRasterStore();
+  raster::ResetSpeckleState();
+  raster::ResetRotateScaleState();
+  raster::ResetPathsWorkFile();
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();
