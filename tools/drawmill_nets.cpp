@@ -47,10 +47,19 @@ bool Flag(int argc, char** argv, const std::string& name) {
   return false;
 }
 
-// Classes that get no samples: the stems of "i" and "j" look like "l" and
-// "J" once their dots are separate objects; the line building restores
-// them from the dots.
-bool Untrained(int k) { return k == 35 || k == 36; }
+// Classes that get no samples, so that the networks answer confidently
+// where the line building decides anyway:
+//   - "i" and "j": their stems look like "l" and "J" once the dots are
+//     separate objects; the dots make them "i" and "j" again;
+//   - the lower-case look-alike letters ("c", "o", "s", "u", "v", "w",
+//     "z", "p", "y") and "l": they differ from "C", "O", ..., "I" only in
+//     size, which the 12 x 16 rendering takes away; the case rules give
+//     each string its case ("x" is trained in both cases, as "M8 x 1.25"
+//     needs it and its shapes differ in aspect).
+bool Untrained(int k) {
+  const char c = char(ocr::TrainingClassChar(k));
+  return std::string("ijlcosuvwzpy").find(c) != std::string::npos;
+}
 
 int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut) {
   std::filesystem::create_directories(out);
@@ -66,6 +75,11 @@ int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool he
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
   int total = 0;
+  if (perClass <= 0) {  // as many as the training takes
+    int trained = 0;
+    for (int k = 1; k <= ocr::kTrainingFileCount; ++k) trained += Untrained(k) ? 0 : 1;
+    perClass = ocr::kMaxSamples / trained;
+  }
   for (int k = 1; k <= ocr::kTrainingFileCount; ++k) {
     std::ofstream csv(out + "/" + ocr::kTrainingFiles[std::size_t(k - 1)]);
     csv << "drawmill trainset\n";  // the two tokens the loader skips
@@ -165,7 +179,7 @@ int main(int argc, char** argv) {
   const uint32_t seed = uint32_t(std::strtoul(Arg(argc, argv, "--seed", "1").c_str(), nullptr, 10));
   if (cmd == "trainset")
     return MakeTrainingSet(Arg(argc, argv, "--out", "trainset"), seed,
-                           std::atoi(Arg(argc, argv, "--per-class", "157").c_str()),
+                           std::atoi(Arg(argc, argv, "--per-class", "0").c_str()),
                            Flag(argc, argv, "--held-out"));
   if (cmd == "init")
     return Init(Arg(argc, argv, "--net", "train.net"),

@@ -4,7 +4,7 @@
 #
 # Each network has all 67 classes and 100 hidden neurons. It is trained in
 # STAGES stages; each stage renders a fresh training folder of 67 ".CSV"
-# files (as many samples as the training takes, 10205) with its own seed
+# files (as many samples as the training takes, 10200) with its own seed
 # and trains the network further on it for STEPS steps with the program's
 # own training. The two standard networks differ in seeds and data and vote
 # as the standard character set does; the user network is a third one.

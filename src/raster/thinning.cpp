@@ -31,14 +31,13 @@ namespace {
 // The codes whose centre may be removed. Every one has the centre (020)
 // set; end points and the points of one-pixel lines are not among them.
 constexpr uint16_t kDeletableCodes[] = {
-    0023, 0026, 0027, 0031, 0032, 0033, 0036, 0037, 0062, 0063, 0064, 0066, 0067, 0072,
-    0073, 0076, 0077, 0130, 0131, 0132, 0133, 0136, 0137, 0172, 0173, 0176, 0177, 0230,
-    0231, 0232, 0233, 0236, 0237, 0260, 0262, 0263, 0264, 0266, 0267, 0270, 0271, 0272,
-    0273, 0274, 0275, 0276, 0277, 0320, 0330, 0331, 0332, 0333, 0336, 0337, 0360, 0362,
-    0363, 0364, 0366, 0367, 0370, 0371, 0372, 0373, 0374, 0375, 0376, 0377, 0460, 0462,
-    0463, 0464, 0466, 0467, 0472, 0473, 0476, 0477, 0572, 0573, 0576, 0577, 0620, 0630,
-    0631, 0632, 0633, 0636, 0637, 0660, 0662, 0663, 0664, 0666, 0667, 0670, 0671, 0672,
-    0673, 0674, 0675, 0676, 0677, 0720, 0730, 0731, 0732, 0733, 0736, 0737, 0760, 0762,
+    0023, 0026, 0027, 0031, 0032, 0033, 0036, 0037, 0062, 0063, 0064, 0066, 0067, 0072, 0073, 0076,
+    0077, 0130, 0131, 0132, 0133, 0136, 0137, 0172, 0173, 0176, 0177, 0230, 0231, 0232, 0233, 0236,
+    0237, 0260, 0262, 0263, 0264, 0266, 0267, 0270, 0271, 0272, 0273, 0274, 0275, 0276, 0277, 0320,
+    0330, 0331, 0332, 0333, 0336, 0337, 0360, 0362, 0363, 0364, 0366, 0367, 0370, 0371, 0372, 0373,
+    0374, 0375, 0376, 0377, 0460, 0462, 0463, 0464, 0466, 0467, 0472, 0473, 0476, 0477, 0572, 0573,
+    0576, 0577, 0620, 0630, 0631, 0632, 0633, 0636, 0637, 0660, 0662, 0663, 0664, 0666, 0667, 0670,
+    0671, 0672, 0673, 0674, 0675, 0676, 0677, 0720, 0730, 0731, 0732, 0733, 0736, 0737, 0760, 0762,
     0763, 0764, 0766, 0767, 0770, 0771, 0772, 0773, 0774, 0775, 0776, 0777};
 static_assert(std::size(kDeletableCodes) == 124);
 
@@ -55,9 +54,9 @@ static_assert(kDeletionTable[0020] == 0 && kDeletionTable[0777] == 1);
 constexpr uint16_t kDirectionMasks[4] = {0200, 02, 040, 010};
 
 void NoMemoryMessage() {
-  platform::MessageBox(common::Lower(gRasterImage.RasterPath) +
-                           " \nUnable to allocate Image memory",
-                       "Raster File Error", platform::Icon::Warning);
+  platform::MessageBox(
+      common::Lower(gRasterImage.RasterPath) + " \nUnable to allocate Image memory",
+      "Raster File Error", platform::Icon::Warning);
 }
 
 // The latched Escape poll before a pass: true (and `AbortFlag` 1) to stop.
@@ -94,11 +93,6 @@ class WindowRows {
     out[1] |= firstMask_;
     out[bytes_ - 2] |= lastMask_;
   }
-  // 1 when pixel x (Left - 1 .. Right + 1) of a loaded row is black.
-  uint32_t Black(const uint8_t* row, int32_t x) const {
-    const int32_t i = (x >> 3) - b0_ + 1;
-    return ((row[i] >> (7 - (x & 7))) & 1u) ^ 1u;
-  }
   // The window byte (padded index) that holds column x.
   int32_t IndexOf(int32_t x) const { return (x >> 3) - b0_ + 1; }
   int32_t FirstColumnOf(int32_t index) const { return (index - 1 + b0_) * 8; }
@@ -110,11 +104,15 @@ class WindowRows {
   uint8_t firstMask_ = 0, lastMask_ = 0;
 };
 
-uint32_t CodeAt(const WindowRows& wr, const uint8_t* up, const uint8_t* cur,
-                const uint8_t* down, int32_t x) {
-  return (wr.Black(up, x - 1) << 8) | (wr.Black(up, x) << 7) | (wr.Black(up, x + 1) << 6) |
-         (wr.Black(cur, x - 1) << 5) | (wr.Black(cur, x) << 4) | (wr.Black(cur, x + 1) << 3) |
-         (wr.Black(down, x - 1) << 2) | (wr.Black(down, x) << 1) | wr.Black(down, x + 1);
+inline bool AllWhite8(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v == ~uint64_t(0);
+}
+
+// Bytes i - 1, i, i + 1 of a padded row, complemented so 1 is black.
+inline uint32_t Window3(const uint8_t* row, int32_t i) {
+  return ~((uint32_t(row[i - 1]) << 16) | (uint32_t(row[i]) << 8) | row[i + 1]) & 0xFFFFFFu;
 }
 
 struct Band {
@@ -169,20 +167,29 @@ class Thinner {
       rows_.Load(y + 1, down_.data());
       uint8_t* out = gRasterImage.Bits.data() + std::size_t(y) * gRasterImage.Stride;
       bool rowChanged = false;
+      const uint8_t *U = up_.data(), *C = cur_.data(), *D = down_.data();
       for (int32_t i = iFirst; i <= iLast; ++i) {
-        if (cur_[i] == 0xFF) continue;  // no black pixel in these eight
-        const int32_t x0 = std::max(rows_.FirstColumnOf(i), w.Left);
-        const int32_t xe = std::min(rows_.FirstColumnOf(i) + 7, w.Right);
-        uint32_t code = CodeAt(rows_, up_.data(), cur_.data(), down_.data(), x0);
-        for (int32_t x = x0;; ) {
-          if ((code & 020) && (code & mask) == 0 && kDeletionTable[code]) {
-            out[x >> 3] |= uint8_t(0x80u >> (x & 7));
+        if (i + 8 <= iLast + 1 && AllWhite8(C + i)) {  // paper: eight bytes at a time
+          i += 7;
+          continue;
+        }
+        uint32_t black = uint8_t(~C[i]);
+        if (black == 0) continue;  // no black pixel in these eight
+        // Three bytes of each row, 1 for black: pixel j of byte i is bit
+        // 15 - j, its left neighbour bit 16 - j, its right one bit 14 - j.
+        const uint32_t wu = Window3(U, i), wc = Window3(C, i), wd = Window3(D, i);
+        uint8_t* ob = out + (rows_.FirstColumnOf(i) >> 3);
+        while (black != 0) {
+          const int j = __builtin_clz(black) - 24;
+          black &= ~(0x80u >> j);
+          const int sh = 14 - j;
+          const uint32_t code =
+              (((wu >> sh) & 7u) << 6) | (((wc >> sh) & 7u) << 3) | ((wd >> sh) & 7u);
+          if ((code & mask) == 0 && kDeletionTable[code]) {
+            *ob |= uint8_t(0x80u >> j);
             ++removed;
             rowChanged = true;
           }
-          if (++x > xe) break;
-          code = ((code << 1) & 0666) | (rows_.Black(up_.data(), x + 1) << 6) |
-                 (rows_.Black(cur_.data(), x + 1) << 3) | rows_.Black(down_.data(), x + 1);
         }
       }
       if (rowChanged) changed_[y] = 1;
@@ -220,22 +227,31 @@ class Thinner {
       uint8_t* out = gRasterImage.Bits.data() + std::size_t(y) * gRasterImage.Stride;
       uint8_t* prep = mark ? prepared.data() + std::size_t(y) * gRasterImage.Stride : nullptr;
       bool rowChanged = false;
-      for (int32_t i = rows_.IndexOf(w.Left); i <= rows_.IndexOf(w.Right); ++i) {
-        if (cur_[i] == 0xFF) continue;
-        const int32_t x0 = std::max(rows_.FirstColumnOf(i), w.Left + 1);
-        const int32_t xe = std::min(rows_.FirstColumnOf(i) + 7, w.Right - 1);
-        for (int32_t x = x0; x <= xe; ++x) {
-          if (!rows_.Black(cur_.data(), x)) continue;
-          const bool inside = rows_.Black(cur_.data(), x - 1) && rows_.Black(cur_.data(), x + 1) &&
-                              rows_.Black(up_.data(), x) && rows_.Black(down_.data(), x);
-          if (inside) {
-            out[x >> 3] |= uint8_t(0x80u >> (x & 7));
-            ++removed;
-            rowChanged = true;
-          } else if (prep != nullptr) {
-            prep[x >> 3] |= uint8_t(0x80u >> (x & 7));
-          }
+      const uint8_t *U = up_.data(), *C = cur_.data(), *D = down_.data();
+      const int32_t iLast = rows_.IndexOf(w.Right);
+      for (int32_t i = rows_.IndexOf(w.Left); i <= iLast; ++i) {
+        if (i + 8 <= iLast + 1 && AllWhite8(C + i)) {
+          i += 7;
+          continue;
         }
+        if (C[i] == 0xFF) continue;
+        const uint32_t wu = Window3(U, i), wc = Window3(C, i), wd = Window3(D, i);
+        // Per pixel of the byte (bit 7 - j): itself and its four side neighbours.
+        const uint32_t centre = (wc >> 8) & 0xFFu, left = (wc >> 9) & 0xFFu,
+                       right = (wc >> 7) & 0xFFu, up = (wu >> 8) & 0xFFu, down = (wd >> 8) & 0xFFu;
+        const int32_t first = rows_.FirstColumnOf(i);
+        uint32_t columns = 0xFFu;  // only columns Left + 1 .. Right - 1
+        if (first < w.Left + 1) columns &= 0xFFu >> std::min(8, w.Left + 1 - first);
+        if (first + 7 > w.Right - 1)
+          columns &= (0xFF00u >> std::min(8, std::max(0, w.Right - first))) & 0xFFu;
+        const uint32_t inside = centre & left & right & up & down & columns;
+        const uint32_t border = centre & ~inside & columns;
+        if (inside != 0) {
+          out[first >> 3] |= uint8_t(inside);
+          removed += __builtin_popcount(inside);
+          rowChanged = true;
+        }
+        if (prep != nullptr && border != 0) prep[first >> 3] |= uint8_t(border);
       }
       if (rowChanged) changed_[y] = 1;
     }
@@ -352,8 +368,9 @@ int32_t ThinImage(int32_t passCount, int mode, int finalFlag) {
     NoMemoryMessage();
     return kThinNoBuffer;
   }
-  const int32_t passes = mode == kInteriorOnly ? 2 : mode == kThinThenInterior ? passCount + 1
-                                                                              : passCount;
+  const int32_t passes = mode == kInteriorOnly       ? 2
+                         : mode == kThinThenInterior ? passCount + 1
+                                                     : passCount;
   auto& changed = thinner.Changed();
   int32_t removed = 0;
   for (int32_t p = 1; p <= passes; ++p) {

@@ -18,8 +18,6 @@ inline constexpr Handler VectorUndoCommand = nullptr;    // 164
 inline constexpr Handler GrabToolCommand = nullptr;      // 197, 208..210, 213, 216, 240
 inline constexpr Handler AttachCommand = nullptr;        // 199
 inline constexpr Handler UndoEditCommand = nullptr;      // 163
-inline constexpr Handler OpenVectorCommand = nullptr;    // 103: the DXF reader
-inline constexpr Handler MergeVectorCommand = nullptr;   // 153: the DXF reader
 
 // Whether the module behind a handler is built: false for the editing
 // tools, their draw and erase modes, the pen size and the grab snap until

@@ -13,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
+#include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
@@ -314,6 +315,50 @@ int CloseVectors() {
 }
 
 void CloseVectorCommand(int) { (void)CloseVectors(); }
+
+void OpenVectorCommand(int) {
+  // Opening over a drawing asks first, as exit does; No changes nothing.
+  if (VectorsOpen() &&
+      !platform::AskYesNo(kReplaceVectorQuestion, "Vector File Warning", platform::Icon::Warning))
+    return;
+  platform::FileDialog d = OpenDxfDialog("Open Vector File");
+  if (!platform::OpenFileDialog(d)) return;
+  gFileNames.DxfFilter = d.filterIndex;
+  const bool hadPicture = display::PictureOpen();
+  // A refused file leaves the drawing that was open as it was.
+  if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
+  TakeVectorName(d.path);
+  if (!RasterOpen()) {
+    if (!hadPicture) display::ClearHistory();
+    display::PushHistory();
+    SetPanLimits();
+  }
+  ShowOnly(false, true, false);
+  EnableItem(kEditVectorMenu, true);
+  for (int id : {153, 154, 155, 151, 118}) EnableItem(id, true);
+  if (RasterOpen()) {
+    EnableItem(119, true);
+    EnableButtons(4, 4);
+  }
+  EnterVectorEditMode();
+  EnableButtons(7, 10);
+  SetTitle();
+  RedrawAll();
+}
+
+void MergeVectorCommand(int) {
+  if (!NeedsVectors()) return;
+  platform::FileDialog d = OpenDxfDialog("Merge Vector File");
+  if (!platform::OpenFileDialog(d)) return;
+  gFileNames.DxfFilter = d.filterIndex;
+  if (vectors::MergeVectorFile(d.path) != vectors::kReadOk) return;
+  // "Save DXF" now writes to the merged file: the title says so.
+  TakeVectorName(d.path);
+  if (!RasterOpen()) SetPanLimits();
+  SetTitle();
+  RedrawAll();
+  platform::StatusLine("Vector files merged");  // after the redraw's own status
+}
 
 void SaveRasterCommand(int id) {
   if (!NeedsRaster()) return;

@@ -38,6 +38,8 @@ void SetTitle();
 
 // Commands.
 void OpenRasterCommand(int id);   // 102
+void OpenVectorCommand(int id);   // 103
+void MergeVectorCommand(int id);  // 153
 void SaveRasterCommand(int id);   // 136
 void SaveRasterAsCommand(int id); // 137
 void SaveRasterPartCommand(int id);  // 149

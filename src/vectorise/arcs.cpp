@@ -10,10 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
+#include "vectorise/line_fitting.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
@@ -83,11 +87,150 @@ void DeleteAt(int32_t index) {
   vectors::RewriteRecord(int64_t(index) * vectors::kRecordBytes, r);
 }
 
+// Sums of an algebraic circle fit (least squares of x^2 + y^2 + D x + E y
+// + F over the points), taken relative to the first point so that large
+// coordinates do not cancel.
+struct CircleSums {
+  bool started = false;
+  double ox = 0, oy = 0;
+  double n = 0, su = 0, sv = 0, suu = 0, svv = 0, suv = 0;
+  double suuu = 0, svvv = 0, suvv = 0, svuu = 0;
+  void Add(double x, double y) {
+    if (!started) {
+      started = true;
+      ox = x;
+      oy = y;
+    }
+    const double u = x - ox, v = y - oy;
+    n += 1;
+    su += u;
+    sv += v;
+    suu += u * u;
+    svv += v * v;
+    suv += u * v;
+    suuu += u * u * u;
+    svvv += v * v * v;
+    suvv += u * v * v;
+    svuu += v * u * u;
+  }
+  // False for fewer than three points or points on one line.
+  bool Fit(double& cx, double& cy, double& r) const {
+    if (n < 3) return false;
+    // [suu suv su][D]   [-(suuu + suvv)]
+    // [suv svv sv][E] = [-(svuu + svvv)]
+    // [su  sv  n ][F]   [-(suu + svv)]
+    const double a[3][3] = {{suu, suv, su}, {suv, svv, sv}, {su, sv, n}};
+    const double b[3] = {-(suuu + suvv), -(svuu + svvv), -(suu + svv)};
+    double d, e, f;
+    if (!Solve3(a, b, d, e, f)) return false;
+    const double r2 = d * d / 4 + e * e / 4 - f;
+    if (!(r2 > 0)) return false;
+    cx = ox - d / 2;
+    cy = oy - e / 2;
+    r = std::sqrt(r2);
+    return std::isfinite(cx) && std::isfinite(cy) && std::isfinite(r);
+  }
+  // Cramer's rule; false when the system is (nearly) singular.
+  static bool Solve3(const double a[3][3], const double b[3], double& x, double& y, double& z) {
+    auto det = [](const double m[3][3]) {
+      return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+             m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+             m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double dd = det(a);
+    double scale = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) scale = std::max(scale, std::fabs(a[i][j]));
+    if (!(std::fabs(dd) > 1e-12 * scale * scale * scale)) return false;
+    double m[3][3];
+    double out[3];
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = j == c ? b[i] : a[i][j];
+      out[c] = det(m) / dd;
+    }
+    x = out[0];
+    y = out[1];
+    z = out[2];
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+  }
+};
+
+// The arc's circle refitted to the skeleton: the black pixels within 2
+// pixels of the circle over the arc's angles (from `from`, `span` degrees
+// on, increasing) are fitted by least squares of their distances to the
+// circle, twice, the second time with the pixels of the first fit's
+// circle. The circle is kept when too few pixels are found or the fit
+// fails.
+void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double span) {
+  const auto& img = raster::gRasterImage;
+  const auto& w = raster::gWorkWindow;
+  std::vector<std::pair<int32_t, int32_t>> pts;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!(r > 0) || r > kMaxCircleRadius) return;
+    pts.clear();
+    std::unordered_set<uint64_t> seen;
+    const double step = 0.5 / r * kDegreesPerRadian;
+    for (double t = 0; t <= span; t += step) {
+      const double a = (from + t) * kRadiansPerDegree, c = std::cos(a), s = std::sin(a);
+      for (int d = -2; d <= 2; ++d) {
+        const double px = cx + (r + d) * c, py = cy + (r + d) * s;
+        if (!(std::fabs(px) < kFarAway) || !(std::fabs(py) < kFarAway)) continue;
+        const int32_t x = int32_t(std::lround(px)), y = int32_t(std::lround(py));
+        if (!raster::PixelIsBlackInWindow(img, w, x, y)) continue;
+        if (seen.insert((uint64_t(uint32_t(x)) << 32) | uint32_t(y)).second) pts.push_back({x, y});
+      }
+    }
+    if (pts.size() < 8) return;
+    double ncx = cx, ncy = cy, nr = r;
+    for (int iteration = 0; iteration < 8; ++iteration) {
+      // Gauss-Newton on the distances; pixels more than 1.5 off the
+      // current circle (crossing strokes) are left out after the first
+      // step.
+      double jtj[3][3] = {}, jtr[3] = {};
+      int used = 0;
+      for (const auto& p : pts) {
+        const double dx = p.first - ncx, dy = p.second - ncy, d = std::hypot(dx, dy);
+        if (d == 0) continue;
+        const double res = d - nr;
+        if (iteration > 0 && std::fabs(res) > 1.5) continue;
+        const double j[3] = {-dx / d, -dy / d, -1};
+        for (int a = 0; a < 3; ++a) {
+          jtr[a] += j[a] * res;
+          for (int b = 0; b < 3; ++b) jtj[a][b] += j[a] * j[b];
+        }
+        ++used;
+      }
+      double delta[3];
+      if (used < 8 || !CircleSums::Solve3(jtj, jtr, delta[0], delta[1], delta[2])) break;
+      ncx -= delta[0];
+      ncy -= delta[1];
+      nr -= delta[2];
+      if (!std::isfinite(ncx) || !std::isfinite(ncy) || !(nr > 0)) return;
+    }
+    if (std::hypot(ncx - cx, ncy - cy) > r / 2 + 3) return;  // ran away: keep the chain's circle
+    cx = ncx;
+    cy = ncy;
+    r = nr;
+  }
+}
+
 struct PendingArc {
   double cx = 0, cy = 0, r = 0;
   int sense = 1;
   PixelPoint start, end;  // the arc covers the angles from `end` up to `start`
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // bounding square
+  CircleSums vertices;    // the chain's line ends
+  int32_t firstRecord = 0;  // the chain's first line
+  // The chain's first and last point: on the arc's end (sense +1) or start.
+  PixelPoint& ChainStart() { return sense == 1 ? end : start; }
+  PixelPoint& ChainEnd() { return sense == 1 ? start : end; }
+  void Square() {
+    left = RoundHalfUp(cx) - RoundHalfUp(r);
+    top = RoundHalfUp(cy) - RoundHalfUp(r);
+    right = RoundHalfUp(cx) + RoundHalfUp(r);
+    bottom = RoundHalfUp(cy) + RoundHalfUp(r);
+  }
 };
 
 bool InBand(double x, double y, const PendingArc& c) {
@@ -140,25 +283,222 @@ void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
   }
 }
 
-// Writes a finished arc: a circle (and its leftovers deleted) when its
-// square lies in the window and the rest of its circle is black enough,
-// else the two arc records.
-void FinishArc(const PendingArc& a, int32_t sweepFrom) {
+// The angles an arc covers: from its end point's, `span` degrees on.
+void ArcRange(const PendingArc& a, double& from, double& span) {
+  from = Degrees0To360(a.end.y - a.cy, a.end.x - a.cx);
+  span = Degrees0To360(a.start.y - a.cy, a.start.x - a.cx) - from;
+  if (span <= 0) span += 360;
+}
+
+// A line of this run following the arc's circle: both its ends and its
+// middle within 3 pixels of it (the rule the circle sweep applies with 4,
+// so a line crossing the circle is never taken).
+constexpr double kOnCircle = 3;
+bool FollowsCircle(const VectorRecord& r, const PendingArc& a) {
+  if (r.Kind != vectors::kLine) return false;
+  auto on = [&](double x, double y) { return std::fabs(std::hypot(x - a.cx, y - a.cy) - a.r) <= kOnCircle; };
+  return on(r.X1, r.Y1) && on(r.X2, r.Y2) && on((r.X1 + r.X2) / 2, (r.Y1 + r.Y2) / 2);
+}
+
+// Whether the point lies within the arc's angles.
+bool WithinArc(const PendingArc& a, PixelPoint p) {
+  double from, span;
+  ArcRange(a, from, span);
+  double t = Degrees0To360(p.y - a.cy, p.x - a.cx) - from;
+  if (t < 0) t += 360;
+  return t <= span;
+}
+
+// Takes line record `index` into the arc when it lies on the circle and
+// one of its ends is one of the chain's ends: the line is deleted, and
+// that end of the arc moves to the line's other end (unless the line lies
+// within the arc already).
+bool Absorb(int32_t index, PendingArc& a) {
+  VectorRecord r;
+  if (!vectors::ReadRecordAt(index, r) || !FollowsCircle(r, a)) return false;
+  const PixelPoint p = Pixel(r.X1, r.Y1), q = Pixel(r.X2, r.Y2);
+  for (PixelPoint* tip : {&a.ChainStart(), &a.ChainEnd()}) {
+    const bool atP = p.x == tip->x && p.y == tip->y, atQ = q.x == tip->x && q.y == tip->y;
+    if (!atP && !atQ) continue;
+    const PixelPoint other = atP ? q : p;
+    if (!WithinArc(a, other)) *tip = other;
+    DeleteAt(index);
+    return true;
+  }
+  return false;
+}
+
+// Lines of the same stroke that the chain did not take (a path too short
+// to make an arc of its own, a first line whose three-point circle was too
+// rough): up to kLookBack records before the chain's first line while any
+// of them touches an end of the arc, and the records from `next` on while
+// each touches one. Returns the last record taken after the chain (next -
+// 1 when none).
+constexpr int32_t kLookBack = 16;
+int32_t AbsorbNeighbours(PendingArc& a, int32_t lowest, int32_t next, int32_t stop) {
+  bool taken = true;
+  while (taken) {
+    taken = false;
+    for (int32_t i = a.firstRecord - 1; i >= std::max(lowest, a.firstRecord - kLookBack); --i)
+      if (Absorb(i, a)) taken = true;
+  }
+  int32_t last = next - 1;
+  for (int32_t i = next; i < stop && Absorb(i, a); ++i) last = i;
+  return last;
+}
+
+// Where the skeleton ends freely at an arc's tip (no black pixel within a
+// pixel of the circle over the next two pixels of arc), the drawn stroke
+// goes on for about half its width: the tip moves along the circle over
+// the raster as loaded while it stays black, at most `reach` pixels. At a
+// junction the skeleton goes on and the tip stays.
+void ExtendFreeEnd(const PendingArc& a, PixelPoint& tip, double direction, int32_t reach) {
+  const auto& img = raster::gRasterImage;
+  const auto& w = raster::gWorkWindow;
+  const RasterRef loaded = RunRaster(raster::gRasterBuffers.UndoCopy);
+  const double t0 = Degrees0To360(tip.y - a.cy, tip.x - a.cx);
+  const double step = 0.5 / a.r * kDegreesPerRadian * direction;
+  auto at = [&](double t, int d) {
+    const double rad = t * kRadiansPerDegree;
+    return PixelPoint{int32_t(std::lround(a.cx + (a.r + d) * std::cos(rad))),
+                      int32_t(std::lround(a.cy + (a.r + d) * std::sin(rad)))};
+  };
+  for (int k = 2; k <= 4; ++k)
+    for (int d = -1; d <= 1; ++d) {
+      const PixelPoint p = at(t0 + k * step, d);
+      if (raster::PixelIsBlackInWindow(img, w, p.x, p.y)) return;
+    }
+  double t = t0;
+  for (int k = 1; k <= 2 * reach; ++k) {
+    bool black = false;
+    for (int d = -1; d <= 1 && !black; ++d) {
+      const PixelPoint p = at(t0 + k * step, d);
+      black = RefIsBlack(loaded, p.x, p.y);
+    }
+    if (!black) break;
+    t = t0 + k * step;
+  }
+  if (t != t0) tip = at(t, 0);
+}
+
+// The arc last written by this pass, for joining: where its two records
+// are, and its circle and ends.
+struct WrittenArc {
+  bool valid = false;
+  int32_t first = 0;  // record number of its first record
+  PendingArc arc;
+};
+
+// Two arcs of one circle (centres and radii within 2 pixels) of which one
+// ends where the other starts (within 2 pixels). Tracking starts a path at
+// its topmost pixel, so an arc over its circle's top comes as two paths,
+// and as two arcs meeting there.
+bool Continues(const PendingArc& a, const PendingArc& b) {
+  auto near = [](PixelPoint p, PixelPoint q) { return std::hypot(p.x - q.x, p.y - q.y) <= 2; };
+  return std::hypot(a.cx - b.cx, a.cy - b.cy) <= 2 && std::fabs(a.r - b.r) <= 2 &&
+         (near(a.start, b.end) || near(a.end, b.start));
+}
+
+// One arc over both: from the end of the one that comes first to the start
+// of the other, its circle refitted over the whole.
+PendingArc Joined(const PendingArc& a, const PendingArc& b) {
+  auto near = [](PixelPoint p, PixelPoint q) { return std::hypot(p.x - q.x, p.y - q.y) <= 2; };
+  PendingArc j = a;
+  if (near(a.end, b.start)) {  // b covers up to where a begins
+    j.end = b.end;
+  } else {
+    j.start = b.start;
+  }
+  double from, span;
+  ArcRange(j, from, span);
+  RefineOnSkeleton(j.cx, j.cy, j.r, from, span);
+  j.Square();
+  return j;
+}
+
+void WriteArcRecords(const PendingArc& a, int32_t at) {
+  const VectorRecord first{vectors::kArc, a.cx, a.cy, a.r, 0, 1};
+  const VectorRecord second{vectors::kArc, double(a.start.x), double(a.start.y),
+                            double(a.end.x), double(a.end.y), int16_t(a.sense == 1 ? 4 : 3)};
+  if (at < 0) {
+    vectors::SeekEnd();
+    vectors::AppendRecord(first);
+    vectors::AppendRecord(second);
+  } else {
+    vectors::RewriteRecord(int64_t(at) * vectors::kRecordBytes, first);
+    vectors::RewriteRecord(int64_t(at + 1) * vectors::kRecordBytes, second);
+  }
+}
+
+// Writes a finished arc and returns the last record it took after the
+// chain (`next` - 1 when none). Its circle is first refitted to the
+// skeleton along it; lines of the stroke beside the chain are taken in; an
+// arc of the same circle written just before that it continues is joined
+// with it. Then a circle (and its leftovers deleted) when the square lies
+// in the window and the rest of the circle is black enough, else the two
+// arc records (in place of the joined arc's), with free ends carried to
+// the ends of the drawn stroke.
+int32_t FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, WrittenArc& last) {
   const auto& w = raster::gWorkWindow;
   const double needed = settings::gVectorSettings.ArcDeviation;
   auto& file = vectors::gVectorsWorkFile;
+  double from, span;
+  ArcRange(a, from, span);
+  RefineOnSkeleton(a.cx, a.cy, a.r, from, span);
+  const int32_t taken = AbsorbNeighbours(a, sweepFrom, next, stop);
+  bool joined = false;
+  if (last.valid) {
+    VectorRecord r;
+    if (vectors::ReadRecordAt(last.first + 1, r) && r.Kind == vectors::kArc && Continues(last.arc, a)) {
+      a = Joined(last.arc, a);
+      joined = true;
+    }
+  }
+  ArcRange(a, from, span);
+  RefineOnSkeleton(a.cx, a.cy, a.r, from, span);
+  a.Square();
   const bool inside = a.left >= w.Left && a.top >= w.Top && a.right <= w.Right && a.bottom <= w.Bottom;
   if (inside && ArcCoverage(a.cx, a.cy, a.r, a.end, a.start, 1).Percent() > needed) {
+    RefineOnSkeleton(a.cx, a.cy, a.r, 0, 360);
+    a.Square();
+    if (joined) {
+      DeleteAt(last.first);
+      DeleteAt(last.first + 1);
+    }
+    last.valid = false;
     const int32_t circle = file.RecordCount;
     vectors::SeekEnd();
     vectors::AppendRecord(vectors::kCircle, a.left, a.top, a.right, a.bottom, 1);
     SweepLeftovers(a, sweepFrom, circle);
   } else {
-    vectors::SeekEnd();
-    vectors::AppendRecord(vectors::kArc, a.cx, a.cy, a.r, 0, 1);
-    vectors::AppendRecord(vectors::kArc, a.start.x, a.start.y, a.end.x, a.end.y,
-                          int16_t(a.sense == 1 ? 4 : 3));
+    const int32_t reach = std::max(2, (settings::gVectorSettings.RasterLineWidth + 1) / 2 + 1);
+    ExtendFreeEnd(a, a.start, 1, reach);
+    ExtendFreeEnd(a, a.end, -1, reach);
+    const int32_t at = joined ? last.first : file.RecordCount;
+    WriteArcRecords(a, joined ? last.first : -1);
+    last.valid = true;
+    last.first = at;
+    last.arc = a;
   }
+  return taken;
+}
+
+// The angle at p2 between the directions to p1 and p3, both in 0 .. 360,
+// and their difference m.
+struct Turn {
+  double a1, a3, m;
+};
+Turn TurnAt(PixelPoint p1, PixelPoint p2, PixelPoint p3) {
+  Turn t;
+  t.a1 = Degrees0To360(double(p1.y) - p2.y, double(p1.x) - p2.x);
+  t.a3 = Degrees0To360(double(p3.y) - p2.y, double(p3.x) - p2.x);
+  t.m = std::fabs(t.a1 - t.a3);
+  return t;
+}
+// Within 1 degree of doubling back, or within half a degree of straight.
+bool NearlyCollinear(PixelPoint p1, PixelPoint p2, PixelPoint p3) {
+  const double m = TurnAt(p1, p2, p3).m;
+  return m <= 1 || (m >= 179.5 && m <= 180.5);
 }
 
 }  // namespace
@@ -166,15 +506,13 @@ void FinishArc(const PendingArc& a, int32_t sweepFrom) {
 int CircleFrom3Points(PixelPoint p1, PixelPoint p2, PixelPoint p3, bool onlySense, double& cx,
                       double& cy, double& r, int& sense) {
   cx = cy = r = 0;
-  const double a1 = Degrees0To360(double(p1.y) - p2.y, double(p1.x) - p2.x);
-  const double a3 = Degrees0To360(double(p3.y) - p2.y, double(p3.x) - p2.x);
-  const double m = std::fabs(a1 - a3);
-  if (m <= 180 && a1 <= a3)
+  const Turn turn = TurnAt(p1, p2, p3);
+  if (turn.m <= 180 && turn.a1 <= turn.a3)
     sense = 1;
   else
-    sense = (a1 <= 180 || a3 > a1 - 180) ? -1 : 1;
+    sense = (turn.a1 <= 180 || turn.a3 > turn.a1 - 180) ? -1 : 1;
   if (onlySense) return kCircleFound;
-  if (m <= 1 || (m >= 179.5 && m <= 180.5)) return kNoCircle;
+  if (NearlyCollinear(p1, p2, p3)) return kNoCircle;
 
   const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y;
   // Intersection of the perpendicular bisectors of p1p2 and p2p3. When p2
@@ -235,6 +573,7 @@ void IdentifyArcs() {
   int32_t pIndex = first;
   PendingArc arc;
   bool pending = false;
+  WrittenArc written;
   if (first < stop && vectors::ReadRecordAt(first, p)) {
     for (int32_t k = first + 1; k < stop; ++k) {
       if ((k - first) % step == 0) platform::ProgressBar(1);
@@ -246,11 +585,38 @@ void IdentifyArcs() {
         const PixelPoint p1 = Pixel(n.X2, n.Y2), p2 = Pixel(n.X1, n.Y1), p3 = Pixel(p.X1, p.Y1);
         double cx, cy, r;
         int sense;
-        if (CircleFrom3Points(p1, p2, p3, false, cx, cy, r, sense) == kCircleFound && r > 10 &&
-            r < radiusLimit) {
+        (void)CircleFrom3Points(p1, p2, p3, true, cx, cy, r, sense);
+        CircleSums sums = pending ? arc.vertices : CircleSums{};
+        if (!pending) {
+          sums.Add(p3.x, p3.y);
+          sums.Add(p2.x, p2.y);
+        }
+        sums.Add(p1.x, p1.y);
+        if (!NearlyCollinear(p1, p2, p3) && sums.Fit(cx, cy, r) && r > 10 && r < radiusLimit &&
+            r <= kMaxCircleRadius) {
           const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
-          if (ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation) {
-            if (!pending) DeleteAt(pIndex);
+          bool fits = ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation;
+          if (!fits) {
+            // The line ends are whole pixels, so a chain of a few short
+            // lines gives a rough circle: try once more with the circle
+            // refitted to the skeleton between the chain's ends.
+            PendingArc trial;
+            trial.cx = cx;
+            trial.cy = cy;
+            trial.r = r;
+            trial.start = q1;
+            trial.end = q2;
+            double from, span;
+            ArcRange(trial, from, span);
+            RefineOnSkeleton(cx, cy, r, from, span);
+            fits = r > 10 && r < radiusLimit &&
+                   ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation;
+          }
+          if (fits) {
+            if (!pending) {
+              DeleteAt(pIndex);
+              arc.firstRecord = pIndex;
+            }
             DeleteAt(k);
             arc.cx = cx;
             arc.cy = cy;
@@ -258,10 +624,8 @@ void IdentifyArcs() {
             arc.sense = sense;
             arc.start = q1;
             arc.end = q2;
-            arc.left = RoundHalfUp(cx) - RoundHalfUp(r);
-            arc.top = RoundHalfUp(cy) - RoundHalfUp(r);
-            arc.right = RoundHalfUp(cx) + RoundHalfUp(r);
-            arc.bottom = RoundHalfUp(cy) + RoundHalfUp(r);
+            arc.vertices = sums;
+            arc.Square();
             p.X2 = n.X2;  // P becomes the chord of the pending arc
             p.Y2 = n.Y2;
             pending = extended = true;
@@ -270,13 +634,14 @@ void IdentifyArcs() {
       }
       if (extended) continue;
       if (pending) {
-        FinishArc(arc, first);
         pending = false;
+        const int32_t taken = FinishArc(arc, first, k, stop, written);
+        if (taken >= k) k = taken;  // the records taken are deleted: go on after them
       }
       if (!vectors::ReadRecordAt(k, p)) break;  // as it now stands
       pIndex = k;
     }
-    if (pending) FinishArc(arc, first);
+    if (pending) (void)FinishArc(arc, first, stop, stop, written);
   }
   vectors::Flush();
   platform::ProgressBar(2);

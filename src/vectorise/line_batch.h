@@ -33,12 +33,12 @@ inline constexpr int16_t kSegRemoved = 0, kSegKept = 1, kSegRunHead = 2;
 inline constexpr int16_t kNoCorner = 0, kRunEndBeforeCorner = 1, kRunStartAfterCorner = 2;
 
 // Line types (`NodeType`).
-inline constexpr int16_t kTypePoint = 0;       // both ends equal
-inline constexpr int16_t kTypeHorizontal = 1;  // y1 = y2
-inline constexpr int16_t kTypeVertical = 2;    // x1 = x2
+inline constexpr int16_t kTypePoint = 0;             // both ends equal
+inline constexpr int16_t kTypeHorizontal = 1;        // y1 = y2
+inline constexpr int16_t kTypeVertical = 2;          // x1 = x2
 inline constexpr int16_t kTypeDiagonalOpposite = 3;  // x and y lengths of opposite signs
 inline constexpr int16_t kTypeDiagonalSame = 4;      // x and y lengths of the same sign
-inline constexpr int16_t kTypeDeleted = 5;     // set by the optimisation passes; never written
+inline constexpr int16_t kTypeDeleted = 5;  // set by the optimisation passes; never written
 
 // Signed inclusive length from a to b: (b - a) + 1 when b >= a, else
 // (b - a) - 1. A single pixel has length 1, one step right 2, left -2.
@@ -49,7 +49,7 @@ inline constexpr int32_t SignedLength(int32_t a, int32_t b) {
 // The segments of the current path, 1 .. `Count`.
 struct PathSegments {
   int32_t Count = 0;
-  std::array<int16_t, kMaxPathSegments + 2> SegFlag{};  // kSegRemoved, kSegKept, kSegRunHead
+  std::array<int16_t, kMaxPathSegments + 2> SegFlag{};         // kSegRemoved, kSegKept, kSegRunHead
   std::array<int32_t, kMaxPathSegments + 2> SegX1{}, SegY1{};  // start pixel
   std::array<int32_t, kMaxPathSegments + 2> SegX2{}, SegY2{};  // end pixel
   std::array<int32_t, kMaxPathSegments + 2> SegLenX{}, SegLenY{};  // `SignedLength` of x and y
@@ -74,9 +74,9 @@ struct LineBatch {
   std::array<int32_t, kMaxBatchNodes + 3> NodeX{}, NodeY{};  // end point, pixels
   std::array<int16_t, kMaxBatchNodes + 3> NodeType{};        // type of the node's line
   std::array<int32_t, kMaxBatchNodes + 3> NodeId{};          // the node's own number
-  std::array<int32_t, kMaxBatchNodes + 3> NodeLength{};  // max(|dx| + 1, |dy| + 1) of the line
-  std::array<uint8_t, kMaxBatchLines + 2> LineReversed{};  // per line: stored with ends swapped
-  SnapMoves Moves;  // the batch's end moves
+  std::array<int32_t, kMaxBatchNodes + 3> NodeLength{};      // max(|dx| + 1, |dy| + 1) of the line
+  std::array<uint8_t, kMaxBatchLines + 2> LineReversed{};    // per line: stored with ends swapped
+  SnapMoves Moves;                                           // the batch's end moves
 };
 
 extern PathSegments gPathSegments;

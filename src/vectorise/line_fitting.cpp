@@ -500,8 +500,8 @@ void ProcessPath() {
   }
 
   const bool outline = settings::gPresets.OutlineType == 1;
-  const RasterRef ref = RunRaster(outline ? raster::gRasterBuffers.PreparedCopy
-                                          : raster::gRasterBuffers.UndoCopy);
+  const RasterRef ref =
+      RunRaster(outline ? raster::gRasterBuffers.PreparedCopy : raster::gRasterBuffers.UndoCopy);
   const int32_t a = outline ? kOutlineMargin : kLoadedRasterMargin;
 
   const PathShape shape = StraightenZigzags();
@@ -526,8 +526,7 @@ void ProcessPath() {
   }
 }
 
-void StoreLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t type, int first,
-               int last) {
+void StoreLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t type, int first, int last) {
   (void)first;
   (void)last;
   auto& b = gLineBatch;
@@ -548,8 +547,8 @@ void StoreLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t type, int
   if (swap) std::swap(x1, x2), std::swap(y1, y2);
   const int32_t line = b.BatchCount / 2 + 1;
   const int32_t n1 = b.BatchCount + 1, n2 = b.BatchCount + 2;
-  const int32_t length = int32_t(std::max(std::abs(int64_t(x2) - x1) + 1,
-                                          std::abs(int64_t(y2) - y1) + 1));
+  const int32_t length =
+      int32_t(std::max(std::abs(int64_t(x2) - x1) + 1, std::abs(int64_t(y2) - y1) + 1));
   b.NodeX[n1] = x1;
   b.NodeY[n1] = y1;
   b.NodeX[n2] = x2;

@@ -48,9 +48,8 @@ inline constexpr int kSegmentsFitted = -1;  // the list was full: fitted and emp
 // the major axis (above/below for x-major, left/right for y-major) is
 // black. Without `tolerant` the count stops once it exceeds `limit`.
 // `maxSteps` > 0 stops after that many points.
-int32_t CountMisses(int32_t xa, int32_t ya, int32_t xb, int32_t yb,
-                    const RasterRef& raster, int tolerant, int32_t limit,
-                    int32_t maxSteps);
+int32_t CountMisses(int32_t xa, int32_t ya, int32_t xb, int32_t yb, const RasterRef& raster,
+                    int tolerant, int32_t limit, int32_t maxSteps);
 
 // Type 0..4 of the line (see line_batch.h). With `snap` 1 a line whose
 // inclusive lengths differ by more than a factor 5 is made horizontal or
@@ -70,8 +69,7 @@ void ProcessPath();
 // bottom (types 2..4); flushes a full batch. With `FinalFlush` set it adds
 // nothing and flushes. `first` and `last` say where the line lies in its
 // path (kept for the callers' sake; the batch does not use them).
-void StoreLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t type, int first,
-               int last);
+void StoreLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t type, int first, int last);
 
 // Writes the batch (after the optimisation hook) to the work file and
 // empties it. Counts one snapshot.

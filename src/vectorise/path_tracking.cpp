@@ -269,8 +269,8 @@ class Tracker {
 
   void AddSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     ++stats_.Segments;
-    const int r = gSegmentSink != nullptr ? gSegmentSink(x1, y1, x2, y2)
-                                          : AppendSegment(x1, y1, x2, y2);
+    const int r =
+        gSegmentSink != nullptr ? gSegmentSink(x1, y1, x2, y2) : AppendSegment(x1, y1, x2, y2);
     // A full list was fitted and emptied by line fitting.
     pending_ = r == kSegmentsFitted ? 0 : pending_ + 1;
   }
@@ -305,8 +305,7 @@ class Tracker {
         for (int32_t j : near_) {
           const int32_t dx = L_.JunctionX[j] - hx_, dy = L_.JunctionY[j] - hy_;
           if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
-          if (L_.JunctionState[j] == kNodeQuiet && NearCurrent(j) && pending_ == 0)
-            continue;
+          if (L_.JunctionState[j] == kNodeQuiet && NearCurrent(j) && pending_ == 0) continue;
           any = true;
           if (dx == 0 && dy == 0) {
             weight += 1;
@@ -389,8 +388,7 @@ class Tracker {
           SetState(L_.Current, kNodeDone);
         } else {
           if (moved) AddSegment(px_, py_, hx_, hy_);
-          if (Near(hx_, hy_, L_.JunctionX[L_.Current], L_.JunctionY[L_.Current]) &&
-              pending_ > 1)
+          if (Near(hx_, hy_, L_.JunctionX[L_.Current], L_.JunctionY[L_.Current]) && pending_ > 1)
             AddSegment(hx_, hy_, L_.JunctionX[L_.Current], L_.JunctionY[L_.Current]);
         }
         Whiten(hx_, hy_);

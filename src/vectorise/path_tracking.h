@@ -33,20 +33,20 @@ struct JunctionList {
   int32_t Count = 0;    // highest node number in use
   int32_t Current = 0;  // node whose branches are being tracked
   std::array<int32_t, kMaxJunctions + 1> JunctionX{}, JunctionY{};  // node pixel
-  std::array<int16_t, kMaxJunctions + 1> JunctionState{};  // kNodePending, kNodeQuiet, kNodeDone
+  std::array<int16_t, kMaxJunctions + 1> JunctionState{};    // kNodePending, kNodeQuiet, kNodeDone
   std::array<int16_t, kMaxJunctions + 1> JunctionSkipDir{};  // direction not taken first, or -1
 };
 extern JunctionList gJunctionList;
 
 // Figures of the last `TrackPaths`, for tests and the benchmark.
 struct TrackingStats {
-  int64_t Paths = 0;         // paths ended (`ProcessPath` calls by the end of a path)
-  int64_t Segments = 0;      // steps handed to `AppendSegment`
-  int64_t Restarts = 0;      // junction list restarts
-  int64_t RefusedPushes = 0; // pixels not recorded because the list was full
-  int64_t Rescans = 0;       // extra raster scans for pixels left behind
-  int64_t RetiredNodes = 0;  // resumed nodes retired because nothing changed
-  int64_t DroppedNodes = 0;  // nodes dropped when the resume budget ran out
+  int64_t Paths = 0;          // paths ended (`ProcessPath` calls by the end of a path)
+  int64_t Segments = 0;       // steps handed to `AppendSegment`
+  int64_t Restarts = 0;       // junction list restarts
+  int64_t RefusedPushes = 0;  // pixels not recorded because the list was full
+  int64_t Rescans = 0;        // extra raster scans for pixels left behind
+  int64_t RetiredNodes = 0;   // resumed nodes retired because nothing changed
+  int64_t DroppedNodes = 0;   // nodes dropped when the resume budget ran out
 };
 extern TrackingStats gTrackingStats;
 

@@ -224,8 +224,8 @@ void SinglePixel(Surface& s, int32_t sx, int32_t y) {
         return;
       }
       if (h == 1 && !B(sx - 1, y + 2) && B(sx - 2, y + 2) &&
-          s.HorizontalLength(sx - 2, y + 2) >= kLongRun && !B(sx + 1, y + 2) &&
-          !B(sx + 1, y + 3) && !B(sx, y + 3)) {
+          s.HorizontalLength(sx - 2, y + 2) >= kLongRun && !B(sx + 1, y + 2) && !B(sx + 1, y + 3) &&
+          !B(sx, y + 3)) {
         s.Black(sx, y + 1), s.Black(sx, y + 2), s.Black(sx - 1, y + 2);
         s.White(sx - 1, y + 1);
       }
@@ -293,8 +293,7 @@ int32_t LongRun(Surface& s, int32_t x, int32_t sx, int32_t ex, int32_t y) {
       for (int32_t d : {1, -1}) {
         if (!(B(E + 1, y + d) && B(G, y + d))) continue;
         s.Black(E + 1, y), s.Black(G, y);
-        if (!B(E, y + 2 * d) && !B(E + 1, y + 2 * d) && !B(G, y + 2 * d) &&
-            !B(E + 3, y + 2 * d)) {
+        if (!B(E, y + 2 * d) && !B(E + 1, y + 2 * d) && !B(G, y + 2 * d) && !B(E + 3, y + 2 * d)) {
           s.White(E + 1, y + d), s.White(G, y + d);
           return x + 1;
         }

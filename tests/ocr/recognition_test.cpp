@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ocr/objects.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
 #include "ocr_test_support.h"
+#include "raster/thinning.h"
 #include "vectors/vectors_file.h"
 
 namespace {
@@ -309,6 +312,84 @@ TEST_F(OcrSettingsDialogTest, FunctionKeysSetTheRotation) {
   for (int i = 0; i < 4; ++i) {
     ocr::RotationCommand(ocr::kRotationCommandFirst + i);
     EXPECT_EQ(ocr::gOcrSettings.OcrRotation, kAngles[i]);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Block capitals of a 5 x 7 grid, drawn with square cells of `cell` pixels.
+const std::map<char, std::vector<std::string>> kBlockFont = {
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+};
+
+void DrawBlockText(const std::string& text, int32_t x, int32_t y, int32_t cell) {
+  for (char ch : text) {
+    const auto& rows = kBlockFont.at(ch);
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 5; ++c)
+        if (rows[std::size_t(r)][std::size_t(c)] == '#')
+          ocrtest::FillRect(x + c * cell, y + r * cell, x + c * cell + cell - 1, y + r * cell + cell - 1);
+    x += 7 * cell;
+  }
+}
+
+class ShippedNetworksTest : public testsupport::ScriptedTest {
+ protected:
+  void SetUp() override {
+    ScriptedTest::SetUp();
+    ASSERT_EQ(vectors::Reset(), vectors::kOk);
+    ASSERT_EQ(ocr::LoadNetworks(), 0);
+    ASSERT_EQ(ocr::gOcrSettings.StandardNetsLoaded, 1);
+  }
+  std::string FirstString() {
+    if (ocr::gStringTable.LastStringIndex < 0) return "";
+    const auto& s = ocr::Strings()[0];
+    std::string t;
+    EXPECT_TRUE(ocr::ReadTempText(s.TextOffset, s.TextLength, t));
+    return t;
+  }
+};
+
+// The shipped networks read plain lettering after the run's thinning, in
+// every rotation.
+TEST_F(ShippedNetworksTest, ReadBlockLettersInEveryRotation) {
+  constexpr struct {
+    int32_t setting, angle;
+  } kTurns[] = {{0, 0}, {90, 2700}, {180, 1800}, {270, 900}};
+  for (const auto& t : kTurns) {
+    SCOPED_TRACE(t.angle);
+    ocr::ResetTextTables();
+    ASSERT_EQ(vectors::Reset(), vectors::kOk);
+    // Drawn upright, then turned as text of that angle stands.
+    ocrtest::BlankImage(240, 240);
+    DrawBlockText("LEFT", 20, 20, 5);
+    auto upright = raster::gRasterImage.Bits;
+    if (t.angle != 0) {
+      std::vector<uint8_t> turned(upright.size(), 0xFF);
+      auto& img = raster::gRasterImage;
+      for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 240; ++x) {
+          if (!raster::PixelIsBlack(img, x, y)) continue;
+          int32_t tx = x, ty = y;
+          if (t.angle == 900) tx = y, ty = 239 - x;
+          if (t.angle == 1800) tx = 239 - x, ty = 239 - y;
+          if (t.angle == 2700) tx = 239 - y, ty = x;
+          turned[std::size_t(ty) * std::size_t(img.Stride) + std::size_t(tx / 8)] &= uint8_t(~(0x80u >> (tx % 8)));
+        }
+      img.Bits = turned;
+    }
+    (void)raster::ThinImage(5, raster::kThinThenInterior, 0);
+    ocr::gOcrSettings.OcrRotation = t.setting;
+    EXPECT_EQ(ocr::RecogniseText(), 0);
+    EXPECT_EQ(FirstString(), "LEFT");
+    EXPECT_EQ(ocr::Strings()[0].Angle, t.angle);
   }
 }
 

@@ -50,14 +50,13 @@ bool Shown(const std::string& text) {
 // The deletion table's codes, one octal digit per row of the 3 x 3
 // neighbourhood (0400 upper left .. 01 lower right).
 const std::set<int> kDeletable = {
-    0023, 0026, 0027, 0031, 0032, 0033, 0036, 0037, 0062, 0063, 0064, 0066, 0067, 0072,
-    0073, 0076, 0077, 0130, 0131, 0132, 0133, 0136, 0137, 0172, 0173, 0176, 0177, 0230,
-    0231, 0232, 0233, 0236, 0237, 0260, 0262, 0263, 0264, 0266, 0267, 0270, 0271, 0272,
-    0273, 0274, 0275, 0276, 0277, 0320, 0330, 0331, 0332, 0333, 0336, 0337, 0360, 0362,
-    0363, 0364, 0366, 0367, 0370, 0371, 0372, 0373, 0374, 0375, 0376, 0377, 0460, 0462,
-    0463, 0464, 0466, 0467, 0472, 0473, 0476, 0477, 0572, 0573, 0576, 0577, 0620, 0630,
-    0631, 0632, 0633, 0636, 0637, 0660, 0662, 0663, 0664, 0666, 0667, 0670, 0671, 0672,
-    0673, 0674, 0675, 0676, 0677, 0720, 0730, 0731, 0732, 0733, 0736, 0737, 0760, 0762,
+    0023, 0026, 0027, 0031, 0032, 0033, 0036, 0037, 0062, 0063, 0064, 0066, 0067, 0072, 0073, 0076,
+    0077, 0130, 0131, 0132, 0133, 0136, 0137, 0172, 0173, 0176, 0177, 0230, 0231, 0232, 0233, 0236,
+    0237, 0260, 0262, 0263, 0264, 0266, 0267, 0270, 0271, 0272, 0273, 0274, 0275, 0276, 0277, 0320,
+    0330, 0331, 0332, 0333, 0336, 0337, 0360, 0362, 0363, 0364, 0366, 0367, 0370, 0371, 0372, 0373,
+    0374, 0375, 0376, 0377, 0460, 0462, 0463, 0464, 0466, 0467, 0472, 0473, 0476, 0477, 0572, 0573,
+    0576, 0577, 0620, 0630, 0631, 0632, 0633, 0636, 0637, 0660, 0662, 0663, 0664, 0666, 0667, 0670,
+    0671, 0672, 0673, 0674, 0675, 0676, 0677, 0720, 0730, 0731, 0732, 0733, 0736, 0737, 0760, 0762,
     0763, 0764, 0766, 0767, 0770, 0771, 0772, 0773, 0774, 0775, 0776, 0777};
 
 struct Model {
@@ -85,8 +84,8 @@ struct Model {
         bands.push_back({w.Top, w.Bottom});
       } else {
         for (int y = w.Top; y <= w.Bottom - 1; ++y)
-          if (!changed[y] && ((y == w.Top && changed[y + 1]) ||
-                              (y > w.Top && changed[y - 1] && changed[y + 1])))
+          if (!changed[y] &&
+              ((y == w.Top && changed[y + 1]) || (y > w.Top && changed[y - 1] && changed[y + 1])))
             changed[y] = 1;
         for (int y = w.Top; y <= w.Bottom; ++y) {
           if (!changed[y]) continue;
@@ -156,8 +155,8 @@ TEST_F(Thinning, OnePixelLinesSurvive) {
     EXPECT_EQ(ThinImage(5, raster::kThinOnly, 0), 0);
     EXPECT_EQ(sheet::Rows(), rows);
   }
-  sheet::Load({".........", ".........", "..#......", "..#......", "..#####..", ".........",
-               "........."});
+  sheet::Load(
+      {".........", ".........", "..#......", "..#......", "..#####..", ".........", "........."});
   EXPECT_EQ(ThinImage(5, raster::kThinOnly, 0), 0);  // pass 2 removed nothing more
   EXPECT_FALSE(sheet::At(2, 4));
   EXPECT_EQ(Components(sheet::Rows()), 1);
@@ -203,8 +202,8 @@ TEST_F(Thinning, ThickRectangleBecomesAOnePixelSkeletonAlongItsMiddle) {
   for (int y = 0; y + 1 < 50; ++y)
     for (int x = 0; x + 1 < 70; ++x) {
       ASSERT_TRUE(after[y][x] != '#' || before[y][x] == '#') << "new pixel " << x << "," << y;
-      const bool block = after[y][x] == '#' && after[y][x + 1] == '#' &&
-                         after[y + 1][x] == '#' && after[y + 1][x + 1] == '#';
+      const bool block = after[y][x] == '#' && after[y][x + 1] == '#' && after[y + 1][x] == '#' &&
+                         after[y + 1][x + 1] == '#';
       ASSERT_FALSE(block) << "2 x 2 block at " << x << "," << y;
     }
   // Away from the corners each bar keeps exactly one pixel per cross-section,
@@ -338,10 +337,8 @@ TEST_F(Thinning, OrthoThinTrimsRunEndsBesideParallelStrokes) {
        {"..........", ".....#.#..", ".....###..", "..........", "......#...", ".........."},
        {"..........", ".....#.#..", "......##..", "..........", "......#...", ".........."}},
       {"a run of 4 loses both ends",
-       {"...........", "......##...", ".....####..", "...........", "......##...",
-        "..........."},
-       {"...........", "......##...", "......##...", "...........", "......##...",
-        "..........."}},
+       {"...........", "......##...", ".....####..", "...........", "......##...", "..........."},
+       {"...........", "......##...", "......##...", "...........", "......##...", "..........."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -462,15 +459,25 @@ TEST_F(Thinning, OperationsNeverTouchPixelsOutsideTheWindow) {
     win.Bottom = rng() % 2 ? h - 1 : std::min(h - 1, win.Top + int(rng() % 6));
     const Rows before = sheet::Rows();
     switch (round % 4) {
-      case 0: (void)ThinImage(3, raster::kThinThenInterior, 0); break;
-      case 1: (void)raster::OrthoThinImage(2, 2); break;
-      case 2: (void)raster::OutlineImage(2); break;
-      case 3: raster::OutlineImageCommand(1); break;
+      case 0:
+        (void)ThinImage(3, raster::kThinThenInterior, 0);
+        break;
+      case 1:
+        (void)raster::OrthoThinImage(2, 2);
+        break;
+      case 2:
+        (void)raster::OutlineImage(2);
+        break;
+      case 3:
+        raster::OutlineImageCommand(1);
+        break;
     }
     const Rows after = sheet::Rows();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        if (!raster::InWindow(win, x, y)) ASSERT_EQ(after[y][x], before[y][x]) << x << "," << y;
+        if (!raster::InWindow(win, x, y)) {
+          ASSERT_EQ(after[y][x], before[y][x]) << x << "," << y;
+        }
   }
 }
 

@@ -11,10 +11,10 @@
 
 #include "raster/raster_image.h"
 #include "settings/settings.h"
+#include "sheet.h"
 #include "support/scripted_test.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
-#include "sheet.h"
 
 namespace {
 
@@ -49,8 +49,7 @@ class LineFitting : public testsupport::ScriptedTest {
     raster::gRasterBuffers.UndoCopy = raster::gRasterImage.Bits;
     gPathSegments.Count = 0;
     for (std::size_t i = 1; i < px.size(); ++i)
-      (void)vectorise::AppendSegment(px[i - 1].first, px[i - 1].second, px[i].first,
-                                     px[i].second);
+      (void)vectorise::AppendSegment(px[i - 1].first, px[i - 1].second, px[i].first, px[i].second);
     vectorise::ProcessPath();
     gPathSegments.Count = 0;
     vectorise::FinishBatch();
@@ -100,11 +99,7 @@ constexpr MissCase kMissCases[] = {
 };
 
 TEST_F(LineFitting, CountMissesWalksTheDigitalLine) {
-  sheet::Load({"............",
-               ".######.....",
-               "............",
-               ".#.#.#......",
-               "............",
+  sheet::Load({"............", ".######.....", "............", ".#.#.#......", "............",
                "............"});
   for (const auto& c : kMissCases) {
     SCOPED_TRACE(c.why);
@@ -123,7 +118,7 @@ TEST_F(LineFitting, CountMissesReadsNothingOutsideABufferOrWindow) {
   EXPECT_EQ(vectorise::CountMisses(0, 0, 15, 3, vectorise::RunRaster(empty), 1, 0, 0), 16);
   // Far outside the image: all white, no read.
   EXPECT_EQ(vectorise::CountMisses(-40000, -5, 70000, 9,
-                                    vectorise::RunRaster(raster::gRasterImage.Bits), 1, 0, 10),
+                                   vectorise::RunRaster(raster::gRasterImage.Bits), 1, 0, 10),
             10);
 }
 
@@ -142,10 +137,11 @@ constexpr ClassCase kClassCases[] = {
     {"equal ends are a point", 4, 4, 4, 4, 1, 0, 4, 4, 4, 4, 0},
     {"equal y is horizontal", 9, 4, 1, 4, 1, 1, 9, 4, 1, 4, 0},
     {"equal x is vertical", 3, 9, 3, 1, 1, 2, 3, 9, 3, 1, 0},
-    {"flat line snapped onto its middle row, ends left to right", 0, 0, 10, 1, 1, 1, 0, 0, 10, 0, 2},
-    {"the middle row rounds towards zero from the first end", 10, 1, 0, 0, 1, 1, 0, 1, 10, 1, 2},
-    {"steep line snapped onto its middle column, ends top to bottom", 1, 10, 0, 0, 1, 2, 1, 0, 1, 10,
+    {"flat line snapped onto its middle row, ends left to right", 0, 0, 10, 1, 1, 1, 0, 0, 10, 0,
      2},
+    {"the middle row rounds towards zero from the first end", 10, 1, 0, 0, 1, 1, 0, 1, 10, 1, 2},
+    {"steep line snapped onto its middle column, ends top to bottom", 1, 10, 0, 0, 1, 2, 1, 0, 1,
+     10, 2},
     {"without snapping a flat line is a diagonal of same-sign lengths", 0, 0, 10, 1, 0, 4, 0, 0, 10,
      1, 0},
     {"opposite signs", 0, 5, 10, 0, 0, 3, 0, 5, 10, 0, 0},
@@ -257,7 +253,7 @@ int gHookCalls = 0;
 void DeleteAndCollapse(vectorise::LineBatch& b) {
   ++gHookCalls;
   b.NodeType[1] = b.NodeType[2] = vectorise::kTypeDeleted;  // line 1 deleted
-  b.NodeX[4] = b.NodeX[3];                                   // line 2 collapsed to a point
+  b.NodeX[4] = b.NodeX[3];                                  // line 2 collapsed to a point
   b.NodeY[4] = b.NodeY[3];
 }
 
@@ -312,19 +308,37 @@ struct PathCase {
 TEST_F(LineFitting, PathsFitTheExpectedLines) {
   const PathCase cases[] = {
       {"one segment is stored as one line without merging", 5, 5, "3", 0, 0, {{5, 5, 6, 6}}},
-      {"zigzag down a column becomes straight vertical steps", 5, 5, "39d", 1, 0,
-       {{5, 5, 5, 8}}},
-      {"zigzag along a row becomes straight horizontal steps", 5, 5, "31r", 1, 0,
-       {{5, 5, 8, 5}}},
+      {"zigzag down a column becomes straight vertical steps", 5, 5, "39d", 1, 0, {{5, 5, 5, 8}}},
+      {"zigzag along a row becomes straight horizontal steps", 5, 5, "31r", 1, 0, {{5, 5, 8, 5}}},
       {"zigzag up a column", 5, 10, "17u", 1, 0, {{5, 10, 5, 7}}},
-      {"LineDeviation 1: every maximal run of equal steps is one line", 5, 5, "rrrrdddrr", 1, 0,
+      {"LineDeviation 1: every maximal run of equal steps is one line",
+       5,
+       5,
+       "rrrrdddrr",
+       1,
+       0,
        {{5, 5, 9, 5}, {9, 5, 9, 8}, {9, 8, 11, 8}}},
-      {"an L keeps its corner: the merge stops at the corner marks", 5, 5, "ddddddrrrrrrr", 0, 0,
+      {"an L keeps its corner: the merge stops at the corner marks",
+       5,
+       5,
+       "ddddddrrrrrrr",
+       0,
+       0,
        {{5, 5, 5, 11}, {5, 11, 12, 11}}},
-      {"a wobbly column is snapped onto the column of its longest run", 10, 5,
-       "dddd3dddddd9ddd3dd", 0, 1, {{11, 5, 11, 23}}},
-      {"a wobbly row is snapped onto the row of its longest run", 5, 20,
-       "rrrr3rrrrrrr1rrrr", 0, 1, {{5, 21, 22, 21}}},
+      {"a wobbly column is snapped onto the column of its longest run",
+       10,
+       5,
+       "dddd3dddddd9ddd3dd",
+       0,
+       1,
+       {{11, 5, 11, 23}}},
+      {"a wobbly row is snapped onto the row of its longest run",
+       5,
+       20,
+       "rrrr3rrrrrrr1rrrr",
+       0,
+       1,
+       {{5, 21, 22, 21}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -335,8 +349,8 @@ TEST_F(LineFitting, PathsFitTheExpectedLines) {
     const auto lines = FitPixels(Walk(c.x, c.y, c.steps));
     ASSERT_EQ(lines.size(), c.lines.size()) << sheet::Describe(lines);
     for (std::size_t i = 0; i < lines.size(); ++i)
-      EXPECT_TRUE(sheet::Joins(lines[i], c.lines[i].x1, c.lines[i].y1, c.lines[i].x2,
-                               c.lines[i].y2))
+      EXPECT_TRUE(
+          sheet::Joins(lines[i], c.lines[i].x1, c.lines[i].y1, c.lines[i].x2, c.lines[i].y2))
           << sheet::Describe(lines);
   }
 }
@@ -347,8 +361,10 @@ Pixels DigitalLine(int32_t x0, int32_t y0, int32_t dx, int32_t dy) {
   int32_t e = 2 * dy - dx, y = y0;
   for (int32_t x = x0; x <= x0 + dx; ++x) {
     px.push_back({x, y});
-    if (e >= 0) ++y, e += 2 * dy - 2 * dx;
-    else e += 2 * dy;
+    if (e >= 0)
+      ++y, e += 2 * dy - 2 * dx;
+    else
+      e += 2 * dy;
   }
   return px;
 }
@@ -377,9 +393,11 @@ TEST_F(LineFitting, LineDeviationLimitsTheLengthOfMergedLines) {
     int32_t longest = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const auto& l = lines[i];
-      longest = std::max<int32_t>(longest, int32_t(std::max(std::abs(l.x2 - l.x1),
-                                                            std::abs(l.y2 - l.y1))));
-      if (i > 0) EXPECT_TRUE(lines[i - 1].x2 == l.x1 && lines[i - 1].y2 == l.y1);
+      longest = std::max<int32_t>(longest,
+                                  int32_t(std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1))));
+      if (i > 0) {
+        EXPECT_TRUE(lines[i - 1].x2 == l.x1 && lines[i - 1].y2 == l.y1);
+      }
     }
     EXPECT_LE(longest, c.longestSide);
     EXPECT_TRUE(lines.front().x1 == 5 && lines.front().y1 == 5);

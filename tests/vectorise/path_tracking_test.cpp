@@ -13,12 +13,12 @@
 #include "raster/raster_image.h"
 #include "raster/thinning.h"
 #include "settings/settings.h"
+#include "sheet.h"
 #include "support/scripted_test.h"
 #include "vectorise/line_fitting.h"
 #include "vectorise/right_angle.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
-#include "sheet.h"
 
 namespace {
 
@@ -95,37 +95,17 @@ struct ShapeCase {
 TEST_F(PathTracking, ShapesEndAtCornersJunctionsAndClose) {
   const ShapeCase cases[] = {
       {"an L ends its first path at the corner; the second leg starts from the corner node",
-       {"..............",
-        "..............",
-        "..#...........",
-        "..#...........",
-        "..#...........",
-        "..#...........",
-        "..#########...",
-        "..............",
-        ".............."},
+       {"..............", "..............", "..#...........", "..#...........", "..#...........",
+        "..#...........", "..#########...", "..............", ".............."},
        {{2, 2, 2, 6}, {2, 6, 10, 6}}},
       {"a T pushes its junction; the remaining branch is tracked from it",
-       {"...............",
-        "...............",
-        "..###########..",
-        ".......#.......",
-        ".......#.......",
-        ".......#.......",
-        ".......#.......",
-        "...............",
+       {"...............", "...............", "..###########..", ".......#.......",
+        ".......#.......", ".......#.......", ".......#.......", "...............",
         "..............."},
        {{2, 2, 7, 2}, {7, 2, 12, 2}, {7, 2, 7, 6}}},
       {"a square ring: every corner ends a path; the four sides",
-       {"............",
-        "............",
-        "..#######...",
-        "..#.....#...",
-        "..#.....#...",
-        "..#.....#...",
-        "..#######...",
-        "............",
-        "............"},
+       {"............", "............", "..#######...", "..#.....#...", "..#.....#...",
+        "..#.....#...", "..#######...", "............", "............"},
        {{2, 2, 8, 2}, {8, 2, 8, 6}, {8, 6, 2, 6}, {2, 6, 2, 2}}},
       {"a single isolated pixel gives no vector",
        {".......", ".......", ".......", "...#...", ".......", ".......", "......."},
@@ -173,8 +153,8 @@ void CheckTracking(const std::vector<std::string>& before, const std::vector<Ste
   std::set<std::pair<int32_t, int32_t>> ends;
   for (const auto& s : steps) {
     const int32_t dx = std::abs(s.x2 - s.x1), dy = std::abs(s.y2 - s.y1);
-    ASSERT_TRUE(std::max(dx, dy) == 1) << "step (" << s.x1 << "," << s.y1 << ")-(" << s.x2
-                                       << "," << s.y2 << ")";
+    ASSERT_TRUE(std::max(dx, dy) == 1)
+        << "step (" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ")";
     ASSERT_TRUE(inner(s.x1, s.y1) && wasBlack(s.x1, s.y1));
     ASSERT_TRUE(inner(s.x2, s.y2) && wasBlack(s.x2, s.y2));
     ends.insert({s.x1, s.y1});
@@ -184,7 +164,8 @@ void CheckTracking(const std::vector<std::string>& before, const std::vector<Ste
   for (int32_t y = 0; y < img.Height; ++y)
     for (int32_t x = 0; x < img.Width; ++x) {
       if (!inner(x, y)) {
-        ASSERT_EQ(sheet::At(x, y), wasBlack(x, y)) << "outside the inner rectangle " << x << "," << y;
+        ASSERT_EQ(sheet::At(x, y), wasBlack(x, y))
+            << "outside the inner rectangle " << x << "," << y;
         continue;
       }
       ASSERT_FALSE(sheet::At(x, y)) << "left black at " << x << "," << y;
@@ -288,15 +269,8 @@ TEST_F(PathTracking, CoordinatesBeyondSixteenBitsStayExact) {
 TEST_F(PathTracking, RingIsClosedBackToItsStartNode) {
   // No right-angle corner anywhere: one path runs round and is closed by a
   // step back to its start.
-  sheet::Load({".............",
-               ".............",
-               "......###....",
-               ".....#...#...",
-               "....#.....#..",
-               "....#.....#..",
-               ".....#...#...",
-               "......###....",
-               ".............",
+  sheet::Load({".............", ".............", "......###....", ".....#...#...", "....#.....#..",
+               "....#.....#..", ".....#...#...", "......###....", ".............",
                "............."});
   const auto before = sheet::Rows();
   const auto steps = TrackSteps();
@@ -304,8 +278,7 @@ TEST_F(PathTracking, RingIsClosedBackToItsStartNode) {
   std::map<std::pair<int32_t, int32_t>, int> degree;
   for (const auto& s : steps) ++degree[{s.x1, s.y1}], ++degree[{s.x2, s.y2}];
   EXPECT_EQ(steps.size(), 14u);
-  for (const auto& [pixel, n] : degree)
-    EXPECT_EQ(n, 2) << pixel.first << "," << pixel.second;
+  for (const auto& [pixel, n] : degree) EXPECT_EQ(n, 2) << pixel.first << "," << pixel.second;
 }
 
 }  // namespace

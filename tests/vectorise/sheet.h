@@ -41,8 +41,8 @@ inline void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 // Rows of '#' (black) and '.' (white), drawn at (ox, oy) into a blank
 // image of w x h (or the picture's own size when w is 0).
-inline void Load(const std::vector<std::string>& rows, int32_t w = 0, int32_t h = 0,
-                 int32_t ox = 0, int32_t oy = 0) {
+inline void Load(const std::vector<std::string>& rows, int32_t w = 0, int32_t h = 0, int32_t ox = 0,
+                 int32_t oy = 0) {
   if (w == 0) w = int32_t(rows.at(0).size()), h = int32_t(rows.size());
   Blank(w, h);
   for (std::size_t y = 0; y < rows.size(); ++y)

@@ -140,8 +140,8 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
   hbar_ = new QScrollBar(Qt::Horizontal, this);
   vbar_->setRange(0, 0);
   hbar_->setRange(0, 0);
-  connect(vbar_, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(true, a); });
-  connect(hbar_, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(false, a); });
+  connect(vbar_, &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(true, a); });
+  connect(hbar_, &QScrollBar::actionTriggered, this, [this](int a) { OnScrollAction(false, a); });
 }
 
 QRect ClientArea::StatusRect() const {
@@ -282,7 +282,7 @@ void ClientArea::wheelEvent(QWheelEvent* e) {
   RunCommand([&] { s.events.Scrolled(vertical, a, 0); });
 }
 
-void ClientArea::ScrollAction(bool vertical, int action) {
+void ClientArea::OnScrollAction(bool vertical, int action) {
   auto& s = State();
   QScrollBar* bar = vertical ? vbar_ : hbar_;
   platform::ScrollAction a;

@@ -2,6 +2,8 @@
 // start finds the first through a local socket named for the user, asks it
 // to come to the front (restored when minimised) and ends.
 #include <QApplication>
+#include <QIcon>
+#include <QScreen>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -9,6 +11,10 @@
 
 #include "platform/qt/desktop.h"
 #include "platform/qt/qt_internal.h"
+
+// The resources live in the static platform library: registering them here
+// keeps the linker from dropping them.
+static void InitDrawmillResources() { Q_INIT_RESOURCE(drawmill); }
 
 namespace platform::qt {
 
@@ -61,15 +67,23 @@ void ListenForLaterStarts() {
 
 void CreateMainWindow(const std::string& helpFolder) {
   auto& s = State();
+  InitDrawmillResources();
   SetHelpFolder(helpFolder);
   LoadButtonBitmap();
   s.window = new MainWindow();
+  s.window->setWindowIcon(QIcon(":/drawmill/0DMW.xpm"));
   s.window->setAttribute(Qt::WA_DeleteOnClose, false);
   InstallInputFilter();
 }
 
 void ShowMainWindowMaximized() {
-  if (State().window) State().window->showMaximized();
+  auto& s = State();
+  if (!s.window) return;
+  // Without a window manager (a bare X server) maximising does nothing:
+  // the window is given the screen's free area first.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    s.window->setGeometry(screen->availableGeometry());
+  s.window->showMaximized();
 }
 
 }  // namespace platform::qt

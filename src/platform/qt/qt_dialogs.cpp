@@ -32,10 +32,10 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size(
 // In test mode the dialog's answer comes from the queue.
 bool Scripted(const std::string& resource, void* state, bool& ok) {
   if (!test::TestMode()) return false;
-  if (!test::PopDialog(resource, state, ok)) {
-    test::RecordUnexpected("dialog " + resource);
-    ok = false;
-  }
+  if (test::PopDialog(resource, state, ok)) return true;
+  if (test::LiveDialogs()) return false;
+  test::RecordUnexpected("dialog " + resource);
+  ok = false;
   return true;
 }
 

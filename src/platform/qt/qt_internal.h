@@ -70,7 +70,7 @@ class ClientArea : public QWidget {
  private:
   void PaintToolbar(QPainter& p);
   void PaintStatus(QPainter& p);
-  void ScrollAction(bool vertical, int action);
+  void OnScrollAction(bool vertical, int action);
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
 };
@@ -119,6 +119,10 @@ void ResizeCanvas(const QSize& size);
 // Runs a shell event handler as a command: Escape presses during it are
 // latched and other input to the main window is held back.
 void RunCommand(const std::function<void()>& handler);
+// Installs the input filter on the application (once).
+void InstallInputFilter();
+// The help page shown, "" when the help window was never opened.
+QString HelpPageShown();
 // Offers a key press to the accelerator table; true when it sent a command.
 bool OfferAccelerator(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 
@@ -135,6 +139,9 @@ void SetHelpFolder(const std::string& folder);
 namespace test {
 void SetTestMode(bool on);
 bool TestMode();
+// Dialogs without a queued answer open for real (a test drives them).
+void SetLiveDialogs(bool on);
+bool LiveDialogs();
 void QueueAnswer(bool yes);
 void QueueFileChoice(const std::string& path, int filterIndex = 1);
 void QueueFileCancel();

@@ -191,13 +191,13 @@ using qt::Q;
 using qt::State;
 
 void MessageBox(const std::string& text, const std::string& title, Icon icon) {
-  if (qt::test::TestMode()) {
-    qt::test::RecordMessage(title, text);
-    return;
-  }
   // Never from inside a paint event: shown once the paint is over.
   if (State().paintDepth > 0) {
-    QTimer::singleShot(0, [text, title, icon] { qt::ShowMessageNow(text, title, icon); });
+    QTimer::singleShot(0, [text, title, icon] { MessageBox(text, title, icon); });
+    return;
+  }
+  if (qt::test::TestMode()) {
+    qt::test::RecordMessage(title, text);
     return;
   }
   qt::ShowMessageNow(text, title, icon);

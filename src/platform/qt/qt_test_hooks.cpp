@@ -22,6 +22,7 @@ using Answer = std::variant<bool, FileAnswer, DialogAnswer>;
 
 struct TestState {
   bool on = false;
+  bool live = false;
   std::deque<Answer> answers;
   std::vector<std::string> messages;
   int unexpected = 0;
@@ -38,6 +39,8 @@ void SetTestMode(bool on) {
   T().on = on;
 }
 bool TestMode() { return T().on; }
+void SetLiveDialogs(bool on) { T().live = on; }
+bool LiveDialogs() { return T().live; }
 void QueueAnswer(bool yes) { T().answers.emplace_back(yes); }
 void QueueFileChoice(const std::string& path, int filterIndex) {
   T().answers.emplace_back(FileAnswer{true, path, filterIndex});

@@ -1,0 +1,48 @@
+// main.cpp: drawmill, the desktop program. One main window; a second start
+// brings the running window to the front and ends.
+#include <QApplication>
+#include <QTimer>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/qt/desktop.h"
+#include "shell/shell.h"
+
+#ifndef DRAWMILL_VERSION
+#define DRAWMILL_VERSION "0.1"
+#endif
+
+namespace {
+
+// The folder of shipped data: <bin>/../share/drawmill beside the program,
+// else "data" in the current folder.
+std::string FindDataFolder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto data = exe.parent_path().parent_path() / "share" / "drawmill";
+    if (std::filesystem::is_directory(data, ec)) return data.string();
+  }
+  return "data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // Files are written in the C locale whatever the desktop's locale is.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("Drawmill");
+  if (platform::qt::BringRunningInstanceToFront()) return 0;
+  platform::qt::ListenForLaterStarts();
+  const std::string data = FindDataFolder();
+  platform::qt::CreateMainWindow(data + "/help");
+  platform::SetWindowEvents(shell::MakeWindowEvents());
+  platform::qt::ShowMainWindowMaximized();
+  // Start-up runs once the window shows, so that its messages stand over it.
+  QTimer::singleShot(0, [&data] { shell::StartUp(data, DRAWMILL_VERSION); });
+  return QApplication::exec();
+}
