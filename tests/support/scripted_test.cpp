@@ -17,8 +17,11 @@
 #include "raster/raster_image.h"
 #include "raster/rotate_scale.h"
 #include "raster/speckle.h"
+#include "raster/thinning.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
+#include "vectorise/line_batch.h"
+#include "vectorise/path_tracking.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
 #include "vectors/vector_scale.h"
@@ -35,6 +38,7 @@ void ResetProgram() {
   raster::ResetSpeckleState();
   raster::ResetRotateScaleState();
   raster::ResetPathsWorkFile();
+  raster::ResetThinning();
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();
@@ -44,6 +48,8 @@ void ResetProgram() {
   settings::ResetDefaults();
   settings::gDataFolder = DRAWMILL_DATA;
   vectorise::ResetRunState();
+  vectorise::ResetLineBatch();
+  vectorise::ResetPathTracking();
   platform::script::ClearTranscript();
 }
 

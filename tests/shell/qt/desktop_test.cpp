@@ -338,6 +338,45 @@ TEST_F(Desktop, SettingsDialogBindsItsFieldsToTheRules) {
   EXPECT_EQ(caption, settings::gPresets.SettingsTitle);
 }
 
+TEST_F(Desktop, EscapeIsLatchedWhileACommandRunsAndOtherInputWaits) {
+  OpenPicture(1000, 500);
+  Key(Qt::Key_Plus, Qt::KeypadModifier);
+  const int32_t left = raster::gWorkWindow.Left;
+  bool first = false, second = true;
+  qt::RunCommand([&] {
+    // Pressed while the command works, before its first poll.
+    QTest::keyClick(Client(), Qt::Key_Escape);
+    QTest::keyClick(Client(), Qt::Key_Home);  // held back: no second command
+    first = platform::EscapePressed();
+    second = platform::EscapePressed();
+  });
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second) << "one press counts once";
+  EXPECT_EQ(raster::gWorkWindow.Left, left);
+  // A press before the command does not stop it.
+  QTest::keyClick(Client(), Qt::Key_Escape);
+  qt::RunCommand([&] { first = platform::EscapePressed(); });
+  EXPECT_FALSE(first);
+}
+
+TEST_F(Desktop, RunShowsItsResultsMessageAndTheDrawing) {
+  std::vector<std::pair<int32_t, int32_t>> ink;
+  for (int32_t x = 100; x < 900; ++x)
+    for (int32_t y = 248; y < 253; ++y) ink.emplace_back(x, y);
+  OpenPicture(1000, 500, ink);
+  qt::test::QueueDialog("VECTRESULTS", [](void* off) {
+    *static_cast<int32_t*>(off) = 1;  // "Do not display this message again"
+    return true;
+  });
+  Key(Qt::Key_F8);
+  EXPECT_TRUE(vectors::gVectorsWorkFile.VectorsOpen);
+  EXPECT_GT(vectors::gVectorsWorkFile.RecordCount, 0);
+  EXPECT_EQ(qt::State().window->windowTitle().toStdString(), "Drawmill  -  site.bmp >> untitled.dxf");
+  EXPECT_TRUE(display::gDisplay.ShowBoth);
+  EXPECT_EQ(vectorise::gRunState.ResultsMessageOff, 1);
+  Key(Qt::Key_F7);  // the message is off now: nothing is asked
+}
+
 TEST_F(Desktop, HelpOpensTheTopicsPage) {
   platform::ShowHelp(88);
   EXPECT_NE(qt::HelpPageShown().toStdString().find("settings.html"), std::string::npos);
