@@ -213,7 +213,7 @@ def score_circles(cli, work):
 
 def rectangles(cli, work):
     sheet = Sheet(900, 700)
-    rects = [(40, 40, 300, 200, 3), (360, 60, 820, 300, 5), (80, 300, 400, 640, 2),
+    rects = [(40, 40, 300, 200, 3), (360, 60, 820, 300, 5), (80, 340, 400, 640, 2),
              (480, 380, 860, 660, 7)]
     for x0, y0, x1, y1, t in rects:
         sheet.box(x0, y0, x1, y0 + t - 1)

@@ -47,19 +47,34 @@ bool Flag(int argc, char** argv, const std::string& name) {
   return false;
 }
 
-// Classes that get no samples, so that the networks answer confidently
-// where the line building decides anyway:
-//   - "i" and "j": their stems look like "l" and "J" once the dots are
-//     separate objects; the dots make them "i" and "j" again;
+// Pairs that the line building decides by context are trained as one
+// class, so that the networks answer them confidently instead of sharing
+// their score between two look-alike outputs:
 //   - the lower-case look-alike letters ("c", "o", "s", "u", "v", "w",
-//     "z", "p", "y") and "l": they differ from "C", "O", ..., "I" only in
-//     size, which the 12 x 16 rendering takes away; the case rules give
-//     each string its case ("x" is trained in both cases, as "M8 x 1.25"
-//     needs it and its shapes differ in aspect).
-bool Untrained(int k) {
-  const char c = char(ocr::TrainingClassChar(k));
-  return std::string("ijlcosuvwzpy").find(c) != std::string::npos;
+//     "z", "p", "y") differ from their capitals only in size, which the
+//     12 x 16 rendering takes away: their shapes train the capital's class
+//     and the case rules give each string its case ("x" is kept in both
+//     cases, its shapes differ in aspect and "M8 x 1.25" needs it);
+//   - "l", and the stem of "i" (its dot is a separate object), train "I";
+//     the rules make "l", "i" or "1" of it by its neighbours;
+//   - the stem of "j" trains "J"; its dot makes it "j" again;
+//   - "O" and "o" train "0": the rule for zeros next to capitals makes the
+//     "O" inside words, and digits keep their zeros.
+// The classes whose shapes go elsewhere get no samples.
+std::string SourcesOf(char c) {
+  switch (c) {
+    case 'I': return "Ili";
+    case 'J': return "Jj";
+    case '0': return "0Oo";
+    case 'C': case 'S': case 'U': case 'V': case 'W': case 'Z': case 'P': case 'Y':
+      return std::string(1, c) + char(c + 32);
+    case 'i': case 'j': case 'l': case 'O': case 'c': case 'o': case 's': case 'u':
+    case 'v': case 'w': case 'z': case 'p': case 'y':
+      return "";
+    default: return std::string(1, c);
+  }
 }
+bool Untrained(int k) { return SourcesOf(char(ocr::TrainingClassChar(k))).empty(); }
 
 int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut) {
   std::filesystem::create_directories(out);
@@ -84,7 +99,7 @@ int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool he
     std::ofstream csv(out + "/" + ocr::kTrainingFiles[std::size_t(k - 1)]);
     csv << "drawmill trainset\n";  // the two tokens the loader skips
     if (Untrained(k)) continue;
-    const std::string text(1, char(ocr::TrainingClassChar(k)));
+    const std::string sources = SourcesOf(char(ocr::TrainingClassChar(k)));
     for (int n = 0, tries = 0; n < perClass && tries < perClass * 20; ++tries) {
       const glyphs::Font& font = fonts[rng() % fonts.size()];
       glyphs::Style st;
@@ -98,6 +113,7 @@ int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool he
       static constexpr int32_t kLineWidths[3] = {6, 10, 14};
       const int32_t lineWidth = kLineWidths[rng() % 3];
       const double rough = u(rng) < 0.5 ? 0 : u(rng) * 0.12;
+      const std::string text(1, sources[rng() % sources.size()]);
       glyphs::Bitmap b = glyphs::Draw(font, text, st, 8);
       glyphs::Roughen(b, rough, rng);
       ocr::CharImage img;

@@ -4,7 +4,7 @@
 #
 # Each network has all 67 classes and 100 hidden neurons. It is trained in
 # STAGES stages; each stage renders a fresh training folder of 67 ".CSV"
-# files (as many samples as the training takes, 10200) with its own seed
+# files (as many samples as the training takes, 10206) with its own seed
 # and trains the network further on it for STEPS steps with the program's
 # own training. The two standard networks differ in seeds and data and vote
 # as the standard character set does; the user network is a third one.
@@ -24,7 +24,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAWMILL_GUI=
   -DDRAWMILL_TESTS=OFF -DDRAWMILL_TOOLS=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-8}" --target drawmill-nets >/dev/null
 nets="$build/bin/drawmill-nets"
-mkdir -p "$work"
+mkdir -p "$work" "$out"
 
 make_one() {  # name, number
   name=$1

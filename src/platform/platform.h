@@ -288,3 +288,14 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state);
 void BatchSetupDialog(settings::BatchSetupState& state);
 
 }  // namespace platform
+
+namespace vectors { struct ScaleDialogState; }
+
+namespace platform {
+
+// "SCALEVECTOR": the edits and unit buttons bound to vector_scale.h's
+// rules. OK calls `ScaleDialogOk` and closes only when it accepts; the
+// result is true then.
+bool VectorScaleDialog(vectors::ScaleDialogState& state);
+
+}  // namespace platform

@@ -8,10 +8,9 @@
 
 namespace shell {
 
-// Not built yet: vector scale dialog, auto save, raster and vector undo,
+// Not built yet: auto save, raster and vector undo,
 // grab-point tools, attaching, and the editing tools (whose mechanics are
 // here, see `HandlerBuilt`).
-inline constexpr Handler ScaleVectorsCommand = nullptr;  // 186
 inline constexpr Handler AutoSaveCommand = nullptr;      // 290..297
 inline constexpr Handler RasterUndoCommand = nullptr;    // 280
 inline constexpr Handler VectorUndoCommand = nullptr;    // 164
@@ -27,6 +26,7 @@ bool HandlerBuilt(int id);
 // File menu (file_commands.cpp) and program (dispatch.cpp).
 void ExitCommand(int id);
 void SaveTextFileCommand(int id);
+void ScaleVectorsCommand(int id);
 void TiffWarningsCommand(int id);
 
 // Edit Raster.

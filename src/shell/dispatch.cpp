@@ -24,6 +24,7 @@
 #include "shell/window_internal.h"
 #include "vectorise/polylines.h"
 #include "vectorise/run.h"
+#include "vectors/vector_scale.h"
 
 namespace shell {
 namespace {
@@ -109,6 +110,12 @@ void ExitCommand(int) {
 void SaveTextFileCommand(int) { (void)ocr::SaveTextFileCommand(); }
 
 void TiffWarningsCommand(int) { raster::ToggleTiffWarnings(); }
+
+void ScaleVectorsCommand(int) {
+  vectors::ScaleDialogState d;
+  vectors::BeginScaleDialog(d);
+  (void)platform::VectorScaleDialog(d);
+}
 
 void PenSizeCommand(int id) {
   display::gDisplay.PenSize = id - 164;

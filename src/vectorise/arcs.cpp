@@ -1,11 +1,27 @@
 // arcs.cpp: arc and circle identification (see arcs.h).
 //
 // The walk keeps the previous record P as a copy. While a chain grows, P
-// is the chord from the chain's start to its current end, so every step
-// fits the circle through three points: the chain's start, the joint and
-// the new end. Growing stops at the first step that does not fit; the
-// pending arc is then written as an arc, or as a circle when the rest of
-// its circle is in the raster too.
+// is the chord from the chain's start to its current end. A step takes the
+// next line N when it starts where P ends, the chain's start, the joint
+// and N's end are not nearly collinear, and the circle fitted by least
+// squares through all the chain's line ends so far (exact for the first
+// three) has a radius in range and covers the skeleton between the
+// chain's ends; a rough circle gets a second chance refitted to the
+// skeleton. The first step of a chain is thus the circle through three
+// points, as before, but it has no blind spot: the bisector construction
+// of `CircleFrom3Points` cannot place a centre when the joint and the
+// chain's start share a pixel row or column, which stopped every chain
+// whose chord came out horizontal or vertical, and three whole-pixel
+// points of short lines give a radius off by many pixels.
+//
+// Growing stops at the first step that does not fit. The finished arc's
+// circle is refitted to the skeleton pixels along it (least squares of
+// their distances), lines of the same stroke next to the chain are taken
+// in, and an arc of the same circle just written that it continues is
+// joined with it (tracking starts a path at its topmost pixel, so an arc
+// over the top of its circle comes as two paths). It is written as a
+// circle when the rest of its circle is in the raster too, else as an arc
+// whose free ends reach the ends of the drawn stroke.
 #include "vectorise/arcs.h"
 
 #include <algorithm>
@@ -156,10 +172,10 @@ struct CircleSums {
   }
 };
 
-// The arc's circle refitted to the skeleton: the black pixels within 2
+// The arc's circle refitted to the skeleton: the black pixels within 3
 // pixels of the circle over the arc's angles (from `from`, `span` degrees
 // on, increasing) are fitted by least squares of their distances to the
-// circle, twice, the second time with the pixels of the first fit's
+// circle; then once more with the pixels within 2 of the first fit's
 // circle. The circle is kept when too few pixels are found or the fit
 // fails.
 void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double span) {
@@ -168,12 +184,13 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
   std::vector<std::pair<int32_t, int32_t>> pts;
   for (int pass = 0; pass < 2; ++pass) {
     if (!(r > 0) || r > kMaxCircleRadius) return;
+    const int band = pass == 0 ? 3 : 2;
     pts.clear();
     std::unordered_set<uint64_t> seen;
     const double step = 0.5 / r * kDegreesPerRadian;
     for (double t = 0; t <= span; t += step) {
       const double a = (from + t) * kRadiansPerDegree, c = std::cos(a), s = std::sin(a);
-      for (int d = -2; d <= 2; ++d) {
+      for (int d = -band; d <= band; ++d) {
         const double px = cx + (r + d) * c, py = cy + (r + d) * s;
         if (!(std::fabs(px) < kFarAway) || !(std::fabs(py) < kFarAway)) continue;
         const int32_t x = int32_t(std::lround(px)), y = int32_t(std::lround(py));
@@ -291,9 +308,9 @@ void ArcRange(const PendingArc& a, double& from, double& span) {
 }
 
 // A line of this run following the arc's circle: both its ends and its
-// middle within 3 pixels of it (the rule the circle sweep applies with 4,
-// so a line crossing the circle is never taken).
-constexpr double kOnCircle = 3;
+// middle within 4 pixels of it (the circle sweep's rule, so a line crossing
+// the circle is never taken).
+constexpr double kOnCircle = 4;
 bool FollowsCircle(const VectorRecord& r, const PendingArc& a) {
   if (r.Kind != vectors::kLine) return false;
   auto on = [&](double x, double y) { return std::fabs(std::hypot(x - a.cx, y - a.cy) - a.r) <= kOnCircle; };
@@ -330,54 +347,66 @@ bool Absorb(int32_t index, PendingArc& a) {
 
 // Lines of the same stroke that the chain did not take (a path too short
 // to make an arc of its own, a first line whose three-point circle was too
-// rough): up to kLookBack records before the chain's first line while any
-// of them touches an end of the arc, and the records from `next` on while
-// each touches one. Returns the last record taken after the chain (next -
-// 1 when none).
-constexpr int32_t kLookBack = 16;
-int32_t AbsorbNeighbours(PendingArc& a, int32_t lowest, int32_t next, int32_t stop) {
-  bool taken = true;
+// rough): among the kLookAround records before the chain's first line and
+// from `next` (the record after the chain) on, every line that follows the
+// circle and touches an end of the arc, until none is left. The walk later
+// steps over them, deleted.
+// Returns whether any was taken.
+constexpr int32_t kLookAround = 16;
+bool AbsorbNeighbours(PendingArc& a, int32_t lowest, int32_t next, int32_t stop) {
+  bool any = false, taken = true;
   while (taken) {
     taken = false;
-    for (int32_t i = a.firstRecord - 1; i >= std::max(lowest, a.firstRecord - kLookBack); --i)
+    for (int32_t i = a.firstRecord - 1; i >= std::max(lowest, a.firstRecord - kLookAround); --i)
       if (Absorb(i, a)) taken = true;
+    for (int32_t i = next; i < std::min(stop, next + kLookAround); ++i)
+      if (Absorb(i, a)) taken = true;
+    any = any || taken;
   }
-  int32_t last = next - 1;
-  for (int32_t i = next; i < stop && Absorb(i, a); ++i) last = i;
-  return last;
+  return any;
 }
 
-// Where the skeleton ends freely at an arc's tip (no black pixel within a
-// pixel of the circle over the next two pixels of arc), the drawn stroke
-// goes on for about half its width: the tip moves along the circle over
-// the raster as loaded while it stays black, at most `reach` pixels. At a
-// junction the skeleton goes on and the tip stays.
+// Where the skeleton ends freely at an arc's tip, the drawn stroke goes on
+// for about half its width (thinning eats ends): the tip moves along the
+// circle over the raster as loaded while it stays black, at most half the
+// stroke's width there (measured across the tip) plus 1, and at most
+// `reach` pixels. The skeleton counts as going on, and the tip stays,
+// when it runs on along the circle for 3 pixels or more (a fitted line may
+// stop a pixel short of the skeleton's end).
 void ExtendFreeEnd(const PendingArc& a, PixelPoint& tip, double direction, int32_t reach) {
   const auto& img = raster::gRasterImage;
   const auto& w = raster::gWorkWindow;
   const RasterRef loaded = RunRaster(raster::gRasterBuffers.UndoCopy);
   const double t0 = Degrees0To360(tip.y - a.cy, tip.x - a.cx);
-  const double step = 0.5 / a.r * kDegreesPerRadian * direction;
-  auto at = [&](double t, int d) {
+  const double step = 0.5 / a.r * kDegreesPerRadian * direction;  // half a pixel
+  auto at = [&](double t, double d) {
     const double rad = t * kRadiansPerDegree;
     return PixelPoint{int32_t(std::lround(a.cx + (a.r + d) * std::cos(rad))),
                       int32_t(std::lround(a.cy + (a.r + d) * std::sin(rad)))};
   };
-  for (int k = 2; k <= 4; ++k)
+  auto blackNear = [&](double t, bool skeleton) {
     for (int d = -1; d <= 1; ++d) {
-      const PixelPoint p = at(t0 + k * step, d);
-      if (raster::PixelIsBlackInWindow(img, w, p.x, p.y)) return;
+      const PixelPoint p = at(t, d);
+      if (skeleton ? raster::PixelIsBlackInWindow(img, w, p.x, p.y) : RefIsBlack(loaded, p.x, p.y))
+        return true;
     }
+    return false;
+  };
+  int32_t runs = 0;
+  while (runs < 6 && blackNear(t0 + (runs + 1) * step, true)) ++runs;
+  if (runs >= 6) return;
+  // The stroke's width across the tip, on the raster as loaded.
+  int32_t across = 1;
+  for (double sign : {-1.0, 1.0})
+    for (int d = 1; d <= 20 && [&] {
+           const PixelPoint p = at(t0, sign * d);
+           return RefIsBlack(loaded, p.x, p.y);
+         }();
+         ++d)
+      ++across;
+  const int32_t limit = std::min(reach, across / 2 + 1);
   double t = t0;
-  for (int k = 1; k <= 2 * reach; ++k) {
-    bool black = false;
-    for (int d = -1; d <= 1 && !black; ++d) {
-      const PixelPoint p = at(t0 + k * step, d);
-      black = RefIsBlack(loaded, p.x, p.y);
-    }
-    if (!black) break;
-    t = t0 + k * step;
-  }
+  for (int k = 1; k <= 2 * limit && blackNear(t0 + k * step, false); ++k) t = t0 + k * step;
   if (t != t0) tip = at(t, 0);
 }
 
@@ -389,31 +418,56 @@ struct WrittenArc {
   PendingArc arc;
 };
 
-// Two arcs of one circle (centres and radii within 2 pixels) of which one
-// ends where the other starts (within 2 pixels). Tracking starts a path at
-// its topmost pixel, so an arc over its circle's top comes as two paths,
-// and as two arcs meeting there.
-bool Continues(const PendingArc& a, const PendingArc& b) {
-  auto near = [](PixelPoint p, PixelPoint q) { return std::hypot(p.x - q.x, p.y - q.y) <= 2; };
-  return std::hypot(a.cx - b.cx, a.cy - b.cy) <= 2 && std::fabs(a.r - b.r) <= 2 &&
-         (near(a.start, b.end) || near(a.end, b.start));
+// Two arcs of about one circle (radii within a tenth, centres within a
+// tenth of the radius and at least 3 pixels) of which one begins where the
+// other ends: within 4 pixels after it, or overlapping it by at most 12
+// pixels and half the shorter arc. Tracking starts a path at its topmost
+// pixel, so an arc over its circle's top comes as two paths, and as two
+// arcs meeting there; a chain broken by a rough step gives two as well.
+// `bFirst` says whether b's range comes before a's.
+bool Continues(const PendingArc& a, const PendingArc& b, bool& bFirst) {
+  if (!(std::fabs(a.r - b.r) <= 0.1 * std::max(a.r, b.r)) ||
+      !(std::hypot(a.cx - b.cx, a.cy - b.cy) <= std::max(3.0, 0.1 * std::max(a.r, b.r))))
+    return false;
+  double fa, sa, fb, sb;
+  ArcRange(a, fa, sa);
+  ArcRange(b, fb, sb);
+  const double perPixel = kDegreesPerRadian / a.r;
+  const double overlap = std::min(12 * perPixel, std::min(sa, sb) / 2);
+  auto meets = [&](double fromEnd, double toStart) {  // signed gap, degrees
+    double g = std::fmod(toStart - fromEnd + 540.0, 360.0) - 180.0;
+    return g <= 4 * perPixel && g >= -overlap;
+  };
+  if (meets(fa + sa, fb)) {  // b after a
+    bFirst = false;
+    return true;
+  }
+  if (meets(fb + sb, fa)) {
+    bFirst = true;
+    return true;
+  }
+  return false;
 }
 
 // One arc over both: from the end of the one that comes first to the start
-// of the other, its circle refitted over the whole.
-PendingArc Joined(const PendingArc& a, const PendingArc& b) {
-  auto near = [](PixelPoint p, PixelPoint q) { return std::hypot(p.x - q.x, p.y - q.y) <= 2; };
-  PendingArc j = a;
-  if (near(a.end, b.start)) {  // b covers up to where a begins
+// of the other, its circle refitted over the whole. False when the whole
+// is not black by more than `ArcDeviation` per cent on that circle.
+bool Joined(const PendingArc& a, const PendingArc& b, bool bFirst, PendingArc& j) {
+  j = a.r >= b.r ? a : b;  // start from the longer-radius fit, either is close
+  j.sense = b.sense;
+  if (bFirst) {
+    j.start = a.start;
     j.end = b.end;
   } else {
     j.start = b.start;
+    j.end = a.end;
   }
   double from, span;
   ArcRange(j, from, span);
   RefineOnSkeleton(j.cx, j.cy, j.r, from, span);
   j.Square();
-  return j;
+  return ArcCoverage(j.cx, j.cy, j.r, j.start, j.end, 1).Percent() >
+         settings::gVectorSettings.ArcDeviation;
 }
 
 void WriteArcRecords(const PendingArc& a, int32_t at) {
@@ -430,27 +484,34 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
   }
 }
 
-// Writes a finished arc and returns the last record it took after the
-// chain (`next` - 1 when none). Its circle is first refitted to the
+// Writes a finished arc. Its circle is first refitted to the
 // skeleton along it; lines of the stroke beside the chain are taken in; an
 // arc of the same circle written just before that it continues is joined
 // with it. Then a circle (and its leftovers deleted) when the square lies
 // in the window and the rest of the circle is black enough, else the two
 // arc records (in place of the joined arc's), with free ends carried to
 // the ends of the drawn stroke.
-int32_t FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, WrittenArc& last) {
+void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, WrittenArc& last) {
   const auto& w = raster::gWorkWindow;
   const double needed = settings::gVectorSettings.ArcDeviation;
   auto& file = vectors::gVectorsWorkFile;
   double from, span;
-  ArcRange(a, from, span);
-  RefineOnSkeleton(a.cx, a.cy, a.r, from, span);
-  const int32_t taken = AbsorbNeighbours(a, sweepFrom, next, stop);
+  // Each line taken lengthens the arc, and a longer arc fits its circle
+  // better, which may let the next line in.
+  for (int round = 0; round < 4; ++round) {
+    ArcRange(a, from, span);
+    RefineOnSkeleton(a.cx, a.cy, a.r, from, span);
+    if (!AbsorbNeighbours(a, sweepFrom, next, stop)) break;
+  }
   bool joined = false;
   if (last.valid) {
     VectorRecord r;
-    if (vectors::ReadRecordAt(last.first + 1, r) && r.Kind == vectors::kArc && Continues(last.arc, a)) {
-      a = Joined(last.arc, a);
+    PendingArc j;
+    bool newFirst = false;
+    if (vectors::ReadRecordAt(last.first + 1, r) && r.Kind == vectors::kArc &&
+        Continues(last.arc, a, newFirst) && Joined(last.arc, a, newFirst, j)) {
+      j.firstRecord = a.firstRecord;
+      a = j;
       joined = true;
     }
   }
@@ -480,7 +541,6 @@ int32_t FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, W
     last.first = at;
     last.arc = a;
   }
-  return taken;
 }
 
 // The angle at p2 between the directions to p1 and p3, both in 0 .. 360,
@@ -635,13 +695,12 @@ void IdentifyArcs() {
       if (extended) continue;
       if (pending) {
         pending = false;
-        const int32_t taken = FinishArc(arc, first, k, stop, written);
-        if (taken >= k) k = taken;  // the records taken are deleted: go on after them
+        FinishArc(arc, first, k, stop, written);
       }
       if (!vectors::ReadRecordAt(k, p)) break;  // as it now stands
       pIndex = k;
     }
-    if (pending) (void)FinishArc(arc, first, stop, stop, written);
+    if (pending) FinishArc(arc, first, stop, stop, written);
   }
   vectors::Flush();
   platform::ProgressBar(2);

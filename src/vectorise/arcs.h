@@ -4,10 +4,13 @@
 // order (records `VectorUndoMark` .. `ArcStartMark` - 1 of `gRunState`)
 // and replaces each chain of connected lines that follows a circle by one
 // arc (two records), or by one circle when the rest of the circle is
-// black in the raster too. The raster then holds the run's skeleton. The
-// lines taken into an arc or circle are deleted in place (their `Kind`
-// negated, never twice); arcs and circles are appended at the end of the
-// file. Records before `VectorUndoMark` are never read or changed.
+// black in the raster too. The raster then holds the run's skeleton and
+// the run's start copy (`gRasterBuffers.UndoCopy`) the raster as loaded.
+// The lines taken into an arc or circle are deleted in place (their
+// `Kind` negated, never twice); arcs and circles are appended at the end
+// of the file (an arc joined with the one written just before takes that
+// one's two records). Records before `VectorUndoMark` are never read or
+// changed.
 //
 // Coordinates are pixels, y growing downwards; angles are degrees in
 // 0 .. 360, growing clockwise on the screen. An arc record pair is
@@ -58,17 +61,26 @@ Coverage ArcCoverage(double cx, double cy, double r, PixelPoint q1, PixelPoint q
 // for a scanline drawing, for a file of exactly one record, and when both
 // `LineDeviation` and `ArcDeviation` are 0 or below; with `ArcDeviation`
 // 0 or below it only walks. A chain step is taken when the next line
-// starts where the previous one ends, the circle through the chain's
-// start, the joint and the new end has a radius above 10 and below the
-// limit (1000 pixels for architectural drawings, else 10000), and more
-// than `ArcDeviation` per cent of the arc between the chain's ends is
-// black. A finished arc whose bounding square lies in the window and whose
-// remaining circle is black by more than `ArcDeviation` per cent becomes a
-// circle; the lines and arcs of this run lying on that circle are then
-// deleted as leftovers of it. A leftover follows the circle: both its ends
-// and its middle lie within 4 pixels of it; a line whose ends lie on the
-// circle but that crosses it (a diameter, the side of an inscribed
-// polygon) stays.
+// starts where the previous one ends, the chain's start, the joint and the
+// new end are not nearly collinear (within 1 degree of doubling back or
+// half a degree of straight), the circle fitted through the chain's line
+// ends has a radius above 10 and below the limit (1000 pixels for
+// architectural drawings, else 10000), and more than `ArcDeviation` per
+// cent of the arc between the chain's ends is black (with the fitted
+// circle, or failing that with it refitted to the skeleton). A finished
+// arc's circle is refitted to the skeleton along it; lines of this run
+// that follow that circle and touch the arc's ends (within 16 records
+// before the chain and after it) are taken into it, and the arc written
+// just before is joined with it when both lie on about one circle and one
+// begins where the other ends. An arc whose bounding square lies in the
+// window and whose remaining circle is black by more than `ArcDeviation`
+// per cent becomes a circle; the lines and arcs of this run lying on that
+// circle are then deleted as leftovers of it. A leftover follows the
+// circle: both its ends and its middle lie within 4 pixels of it; a line
+// whose ends lie on the circle but that crosses it (a diameter, the side
+// of an inscribed polygon) stays. Other arcs are written with their free
+// ends (where the skeleton stops) carried along the raster as loaded to
+// the end of the drawn stroke, at most half its width plus 1.
 void IdentifyArcs();
 
 }  // namespace vectorise

@@ -281,14 +281,14 @@ TEST_F(ArcsTest, AHalfCircleBecomesOneArcInEitherDirection) {
 }
 
 // Chains that must stay lines, each drawn in the raster as well.
-TEST_F(ArcsTest, CollinearAndAxisAlignedChainsStayLines) {
+TEST_F(ArcsTest, CollinearChainsAndLinesOffTheCircleStayLines) {
   // Collinear lines on a drawn straight stroke.
   for (int x = 10; x <= 70; ++x) raster::MakeBlack(raster::gRasterImage, raster::gWorkWindow, x, x);
   Line(10, 10, 30, 30);
   Line(30, 30, 50, 50);
   Line(50, 50, 70, 70);
-  // A horizontal line followed by two lines of a drawn circle: the
-  // horizontal one never begins an arc.
+  // A horizontal line leading into two lines of a drawn circle is not
+  // taken into their arc.
   DrawArc(60, 60, 40, 180, 360);
   PixelPoint a = OnCircle(60, 60, 40, 250), b = OnCircle(60, 60, 40, 270),
              c = OnCircle(60, 60, 40, 290);
@@ -333,7 +333,7 @@ TEST_F(ArcsTest, RadiusLimits) {
     EXPECT_EQ(Count(recs, vectors::kLine), l.lines);
     EXPECT_EQ(Count(recs, vectors::kArc), l.arcs);
     if (l.arcs == 1) {
-      EXPECT_NEAR(recs[4].X2, 1250, 1e-6);
+      EXPECT_NEAR(recs[4].X2, 1250, 1) << "refitted to the drawn arc";
     }
   }
 }
@@ -431,6 +431,99 @@ TEST_F(ArcsTest, NothingForScanlineDrawingsOrASingleRecord) {
   Identify();
   EXPECT_EQ(Count(Records(), vectors::kLine), 18);
   EXPECT_TRUE(platform::script::EventsOf(platform::script::EventKind::Status).empty());
+}
+
+// The chain's line ends are whole pixels; the arc's circle comes from the
+// drawn pixels along it.
+TEST_F(ArcsTest, TheArcsCircleIsRefittedToTheSkeleton) {
+  DrawArc(60.4, 59.7, 40.3, 0, 180);
+  Chords(60.4, 59.7, 40.3, 5, 17, 10);
+  Identify();
+  auto recs = Records();
+  ASSERT_EQ(Count(recs, vectors::kArc), 1);
+  const auto& first = recs[recs.size() - 2];
+  EXPECT_NEAR(first.X1, 60.4, 0.5);
+  EXPECT_NEAR(first.Y1, 59.7, 0.5);
+  EXPECT_NEAR(first.X2, 40.3, 0.5);
+}
+
+// Tracking starts a path at its topmost pixel, so an arc over the top of
+// its circle comes as two paths from there.
+TEST_F(ArcsTest, LinesOfTheSameStrokeBesideTheChainAreTakenIn) {
+  DrawArc(60, 60, 40, 200, 340);
+  struct PathCase {
+    const char* why;
+    int leftLines;    // lines of the path going left from the top...
+    double leftEnd;   // ...to this angle
+    int between;      // unrelated records between the two paths
+  };
+  const PathCase cases[] = {
+      {"a one-line path at the top is taken into the other's arc", 1, 250, 0},
+      {"a path of three lines: its arc and the other's become one", 3, 210, 0},
+      {"the same with the paths far apart in the file: the arcs are joined", 3, 210, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(vectors::Reset(), vectors::kOk);
+    Chords(60, 60, 40, 270, (c.leftEnd - 270) / c.leftLines, c.leftLines);
+    for (int k = 0; k < c.between; ++k) Line(5, 5 + k, 5, 5 + k, vectors::kPoint);
+    Chords(60, 60, 40, 270, 15, 4);  // top to 330 degrees
+    Identify();
+    auto recs = Records();
+    EXPECT_EQ(Count(recs, vectors::kLine), 0);
+    ASSERT_EQ(Count(recs, vectors::kArc), 1);
+    for (std::size_t i = 0; i + 1 < recs.size(); ++i) {
+      if (recs[i].Kind != vectors::kArc || recs[i].Link != 1) continue;
+      const auto& second = recs[i + 1];
+      const PixelPoint low = OnCircle(60, 60, 40, c.leftEnd), at330 = OnCircle(60, 60, 40, 330);
+      EXPECT_EQ(second.X1, at330.x) << "the arc runs from the left end up to 330 degrees";
+      EXPECT_EQ(second.Y1, at330.y);
+      EXPECT_EQ(second.X2, low.x);
+      EXPECT_EQ(second.Y2, low.y);
+      EXPECT_NEAR(recs[i].X2, 40, 1);
+    }
+  }
+}
+
+// The skeleton stops short of a free stroke end: the arc's ends are
+// carried over the raster as loaded (the run's start copy), by at most
+// half the stroke's width plus 1; where the skeleton runs on, they stay.
+TEST_F(ArcsTest, FreeArcEndsReachTheEndsOfTheDrawnStroke) {
+  struct EndCase {
+    const char* why;
+    bool skeletonRunsOn;
+    double lowEnd;  // degrees, the arc's lower end after the pass
+  };
+  const EndCase cases[] = {
+      {"a free end moves out to the stroke's end", false, 200.5},
+      {"a skeleton running on keeps the end where the lines end", true, 204},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Blank(120, 120);
+    ASSERT_EQ(vectors::Reset(), vectors::kOk);
+    auto& loaded = raster::gRasterBuffers.UndoCopy;
+    loaded.assign(raster::gRasterImage.Bits.size(), 0xFF);
+    for (int32_t y = 0; y < 120; ++y)  // a stroke 5 wide from 200 to 340 degrees
+      for (int32_t x = 0; x < 120; ++x) {
+        const double d = std::hypot(x - 60.0, y - 60.0);
+        double a = std::atan2(y - 60.0, x - 60.0) * 180 / kPi;
+        if (a < 0) a += 360;
+        if (d >= 37.5 && d < 42.5 && a >= 200 && a <= 340)
+          loaded[std::size_t(y) * raster::gRasterImage.Stride + x / 8] &= uint8_t(~(0x80u >> (x % 8)));
+      }
+    // The skeleton, half the stroke's width short of its end.
+    DrawArc(60, 60, 40, c.skeletonRunsOn ? 190 : 204, 330);
+    Chords(60, 60, 40, 204, 15.75, 8);
+    Identify();
+    loaded.clear();
+    auto recs = Records();
+    ASSERT_EQ(Count(recs, vectors::kArc), 1);
+    const auto& second = recs.back();
+    double low = std::atan2(second.Y2 - 60, second.X2 - 60) * 180 / kPi;
+    if (low < 0) low += 360;
+    EXPECT_NEAR(low, c.lowEnd, 1.5);
+  }
 }
 
 }  // namespace

@@ -386,3 +386,11 @@ void BatchSetupDialog(settings::BatchSetupState& state) { RunDialog("BATCHSETUP"
 bool SaveFileDialogConfirm(FileDialog& dialog) { return RunFileDialog(dialog); }
 
 }  // namespace platform
+
+namespace platform {
+
+// The queued answer plays the user: it edits the state and, for OK, calls
+// `vectors::ScaleDialogOk` as the desktop dialog does.
+bool VectorScaleDialog(vectors::ScaleDialogState& state) { return RunDialog("SCALEVECTOR", &state); }
+
+}  // namespace platform

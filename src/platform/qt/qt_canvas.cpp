@@ -27,11 +27,16 @@ QRect Inclusive(int32_t l, int32_t t, int32_t r, int32_t b) {
   return QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b)));
 }
 
+// The painter keeps the pen between calls; it is set again only when the
+// colour changed (50000 vectors make 50000 drawing calls).
 void ApplyPen(QPainter& p) {
-  QPen pen(State().pen);
+  auto& s = State();
+  if (s.penApplied && p.pen().color() == s.pen) return;
+  QPen pen(s.pen);
   pen.setWidth(0);  // cosmetic one-point pen
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
+  s.penApplied = true;
 }
 
 QFont FontOfHeight(int32_t height) {
@@ -53,18 +58,21 @@ bool AnyBlack(const uint8_t* row, int32_t lo, int32_t hi) {
   return (row[b1] & last) != last;
 }
 
-// For each screen coordinate from `screenBegin` the first and last image
+// For each screen coordinate from `begin` the first and last image
 // coordinates that map onto it.
 struct Spans {
   int32_t begin = 0;
   std::vector<int32_t> lo, hi;
 };
-Spans MapSpans(double scale, int32_t origin, int32_t screenOrigin, int32_t first, int32_t last) {
-  Spans s;
+void MapSpans(double scale, int32_t origin, int32_t screenOrigin, int32_t first, int32_t last,
+              Spans& s) {
+  s.lo.clear();
+  s.hi.clear();
   s.begin = MapToScreen(scale, origin, screenOrigin, first);
+  int32_t a = s.begin;
   for (int32_t v = first; v <= last; ++v) {
-    int32_t a = MapToScreen(scale, origin, screenOrigin, v);
-    int32_t b = std::max(MapToScreen(scale, origin, screenOrigin, v + 1), a + 1);
+    const int32_t next = MapToScreen(scale, origin, screenOrigin, v + 1);
+    const int32_t b = std::max(next, a + 1);
     for (int32_t p = a; p < b; ++p) {
       std::size_t i = std::size_t(p - s.begin);
       if (i >= s.lo.size()) {
@@ -74,15 +82,43 @@ Spans MapSpans(double scale, int32_t origin, int32_t screenOrigin, int32_t first
         s.hi[i] = v;
       }
     }
+    a = next;
   }
-  return s;
+}
+
+// The column spans of the last blit: the strips of one raster redraw share
+// their columns, so they are worked out once per redraw.
+struct ColumnCache {
+  double scale = 0;
+  int32_t origin = 0, screenOrigin = 0, first = 0, last = -1;
+  Spans spans;
+};
+const Spans& ColumnSpans(double scale, int32_t origin, int32_t screenOrigin, int32_t first,
+                         int32_t last) {
+  static ColumnCache c;
+  if (c.scale != scale || c.origin != origin || c.screenOrigin != screenOrigin ||
+      c.first != first || c.last != last) {
+    MapSpans(scale, origin, screenOrigin, first, last, c.spans);
+    c.scale = scale;
+    c.origin = origin;
+    c.screenOrigin = screenOrigin;
+    c.first = first;
+    c.last = last;
+  }
+  return c.spans;
+}
+
+// Lines wait here and go to the painter in one call (a redraw makes tens
+// of thousands of them); every other drawing call sends them first.
+std::vector<QLine>& PendingLines() {
+  static std::vector<QLine> lines;
+  return lines;
 }
 
 }  // namespace
 
-void EndPainter() { State().painter.reset(); }
-
-QPainter& Painter() {
+// The painter on the canvas, opened on demand, without sending the batch.
+QPainter& OpenPainter() {
   auto& s = State();
   if (!s.painter) {
     s.painter = std::make_unique<QPainter>(&s.canvas);
@@ -93,6 +129,27 @@ QPainter& Painter() {
                                             : QPainter::CompositionMode_SourceOver);
   }
   return *s.painter;
+}
+
+void FlushLines() {
+  auto& lines = PendingLines();
+  if (lines.empty()) return;
+  QPainter& p = OpenPainter();
+  ApplyPen(p);
+  p.drawLines(lines.data(), int(lines.size()));
+  lines.clear();
+}
+
+void EndPainter() {
+  FlushLines();
+  State().painter.reset();
+  State().penApplied = false;
+}
+
+// Every drawing call but a line's: the waiting lines go first.
+QPainter& Painter() {
+  FlushLines();
+  return OpenPainter();
 }
 
 void ResizeCanvas(const QSize& size) {
@@ -115,6 +172,7 @@ using qt::Painter;
 using qt::State;
 
 void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  qt::FlushLines();
   auto& s = State();
   s.clip = qt::Inclusive(l, t, r, b);
   s.clipOn = true;
@@ -122,14 +180,20 @@ void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
 }
 
 void ResetClip() {
+  qt::FlushLines();
   auto& s = State();
   s.clipOn = false;
   if (s.painter) s.painter->setClipping(false);
 }
 
-void SetPen(Rgb colour) { State().pen = qt::ToQColor(colour); }
+void SetPen(Rgb colour) {
+  const QColor c = qt::ToQColor(colour);
+  if (c != State().pen) qt::FlushLines();
+  State().pen = c;
+}
 
 void SetXorMode(bool on) {
+  qt::FlushLines();
   auto& s = State();
   s.xorMode = on;
   if (s.painter)
@@ -142,10 +206,13 @@ void FillRect(int32_t l, int32_t t, int32_t r, int32_t b, Rgb colour) {
 }
 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  QPainter& p = Painter();
-  qt::ApplyPen(p);
-  if (x1 == x2 && y1 == y2) p.drawPoint(x1, y1);
-  else p.drawLine(x1, y1, x2, y2);
+  if (x1 == x2 && y1 == y2) {
+    QPainter& p = Painter();
+    qt::ApplyPen(p);
+    p.drawPoint(x1, y1);
+    return;
+  }
+  qt::PendingLines().emplace_back(x1, y1, x2, y2);
 }
 
 void DrawRect(int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -189,6 +256,7 @@ void DrawFocusRect(int32_t l, int32_t t, int32_t r, int32_t b) {
   pen.setWidth(0);
   pen.setDashPattern({1, 1});
   p.setPen(pen);
+  s.penApplied = false;
   p.setBrush(Qt::NoBrush);
   QRect q = qt::Inclusive(l, t, r, b);
   p.drawRect(q.x(), q.y(), q.width() - 1, q.height() - 1);
@@ -204,6 +272,7 @@ void DrawText(int32_t x, int32_t y, const std::string& text, int32_t height, int
   p.save();
   p.setFont(f);
   p.setPen(qt::ToQColor(colour));
+  State().penApplied = false;
   p.translate(x, y);
   p.rotate(-escapement / 10.0);  // Qt turns clockwise on the screen
   p.drawText(0, -m.descent(), QString::fromUtf8(text.data(), int(text.size())));
@@ -220,8 +289,9 @@ void BlitMono(const MonoBlit& b) {
   auto& s = State();
   if (b.Bits == nullptr || b.Right < b.Left || b.Bottom < b.Top || s.canvas.isNull()) return;
   qt::EndPainter();
-  qt::Spans cols = qt::MapSpans(b.Scale, b.OriginX, b.ScreenX, b.Left, b.Right);
-  qt::Spans rows = qt::MapSpans(b.Scale, b.OriginY, b.ScreenY, b.Top, b.Bottom);
+  const qt::Spans& cols = qt::ColumnSpans(b.Scale, b.OriginX, b.ScreenX, b.Left, b.Right);
+  qt::Spans rows;
+  qt::MapSpans(b.Scale, b.OriginY, b.ScreenY, b.Top, b.Bottom, rows);
   QRect bounds = s.canvas.rect();
   if (s.clipOn) bounds = bounds.intersected(s.clip);
   const int32_t firstByte = b.Left / 8;

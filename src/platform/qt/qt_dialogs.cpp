@@ -23,6 +23,7 @@
 #include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
+#include "vectors/vector_scale.h"
 
 namespace platform::qt {
 namespace {
@@ -424,6 +425,75 @@ void BatchSetupDialog(settings::BatchSetupState& state) {
   QObject::connect(help, &QPushButton::clicked, &d, [&] { settings::BatchSetupHelp(state); });
   refresh();
   qt::Exec(d);
+}
+
+bool VectorScaleDialog(vectors::ScaleDialogState& state) {
+  bool ok = false;
+  if (qt::Scripted("SCALEVECTOR", &state, ok)) return ok;
+  QDialog d(qt::State().window);
+  d.setObjectName("SCALEVECTOR");
+  d.setWindowTitle("Vector Scale Settings");
+  auto* top = new QVBoxLayout(&d);
+  auto* scaleBox = new QGroupBox("Scale Factor");
+  auto* scaleRow = new QHBoxLayout(scaleBox);
+  auto* scale = new QLineEdit(Q(state.ScaleText));
+  scale->setObjectName(QString("control%1").arg(vectors::kScaleEdit));
+  scaleRow->addWidget(new QLabel("Scale  1:"));
+  scaleRow->addWidget(scale);
+  top->addWidget(scaleBox);
+  auto* dpiBox = new QGroupBox("Raster Resolution");
+  auto* dpiRow = new QHBoxLayout(dpiBox);
+  auto* dpi = new QLineEdit(Q(state.DpiText));
+  dpi->setObjectName(QString("control%1").arg(vectors::kDpiEdit));
+  dpiRow->addWidget(new QLabel("DPI "));
+  dpiRow->addWidget(dpi);
+  top->addWidget(dpiBox);
+  auto* unitsBox = new QGroupBox("Measurement Units");
+  auto* unitsGrid = new QGridLayout(unitsBox);
+  std::vector<QRadioButton*> units;
+  for (const auto& u : vectors::kUnitTable) {
+    auto* b = new QRadioButton(QString::fromLatin1(u.button));
+    b->setAutoExclusive(false);  // the rules decide which unit is checked
+    b->setObjectName(QString("control%1").arg(vectors::kFirstUnitButton + u.units - 1));
+    unitsGrid->addWidget(b, int(units.size()) % 5, int(units.size()) / 5);
+    units.push_back(b);
+  }
+  top->addWidget(unitsBox);
+  auto* row = new QHBoxLayout;
+  QPushButton* okButton = qt::AddButton(row, "OK");
+  QPushButton* cancel = qt::AddButton(row, "Cancel");
+  QPushButton* help = qt::AddButton(row, "Help");
+  okButton->setDefault(true);
+  top->addLayout(row);
+  bool refreshing = false;
+  auto refresh = [&] {
+    refreshing = true;
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i]->setChecked(int32_t(i) + 1 == state.WorkingUnits);
+    refreshing = false;
+  };
+  QObject::connect(scale, &QLineEdit::textChanged, &d, [&](const QString& t) {
+    vectors::ScaleTextChanged(state, t.toStdString());
+  });
+  QObject::connect(dpi, &QLineEdit::textChanged, &d, [&](const QString& t) {
+    vectors::DpiTextChanged(state, t.toStdString());
+    refresh();
+  });
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const int32_t unit = int32_t(i) + 1;
+    QObject::connect(units[i], &QRadioButton::clicked, &d, [&, unit] {
+      if (refreshing) return;
+      vectors::UnitButtonClicked(state, unit);
+      refresh();
+    });
+  }
+  QObject::connect(okButton, &QPushButton::clicked, &d, [&] {
+    if (vectors::ScaleDialogOk(state)) d.accept();
+  });
+  QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+  QObject::connect(help, &QPushButton::clicked, &d, [] { vectors::ScaleDialogHelp(); });
+  refresh();
+  return qt::Exec(d) == QDialog::Accepted;
 }
 
 }  // namespace platform

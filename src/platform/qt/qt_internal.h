@@ -83,6 +83,7 @@ struct QtState {
   QRect clip;                         // current clip, empty for none
   bool clipOn = false;
   QColor pen = Qt::black;
+  bool penApplied = false;  // the painter holds `pen` already
   bool xorMode = false;
   WindowEvents events;
   std::vector<Accelerator> accelerators;
@@ -113,6 +114,8 @@ QtState& State();
 // directly) and begins it again on demand.
 void EndPainter();
 QPainter& Painter();
+// Draws the lines that wait in the batch.
+void FlushLines();
 // Makes a canvas of the client's size (white) and keeps what fits of the old.
 void ResizeCanvas(const QSize& size);
 
