@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include <clocale>
-#include <filesystem>
 #include <string>
 
+#include "common/files.h"
 #include "platform/platform.h"
 #include "platform/qt/desktop.h"
 #include "shell/shell.h"
@@ -15,22 +15,6 @@
 #define DRAWMILL_VERSION "0.1"
 #endif
 
-namespace {
-
-// The folder of shipped data: <bin>/../share/drawmill beside the program,
-// else "data" in the current folder.
-std::string FindDataFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto data = exe.parent_path().parent_path() / "share" / "drawmill";
-    if (std::filesystem::is_directory(data, ec)) return data.string();
-  }
-  return "data";
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Files are written in the C locale whatever the desktop's locale is.
@@ -38,7 +22,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Drawmill");
   if (platform::qt::BringRunningInstanceToFront()) return 0;
   platform::qt::ListenForLaterStarts();
-  const std::string data = FindDataFolder();
+  const std::string data = common::DataFolderBesideProgram();
   platform::qt::CreateMainWindow(data + "/help");
   platform::SetWindowEvents(shell::MakeWindowEvents());
   platform::qt::ShowMainWindowMaximized();

@@ -21,6 +21,7 @@ extern char** environ;
 
 #include "cli/progress.h"
 #include "cli/raster_ops.h"
+#include "common/files.h"
 #include "common/text.h"
 #include "ocr/text_tables.h"
 #include "platform/headless/script.h"
@@ -110,16 +111,6 @@ int UsageError(const std::string& why) {
   return kExitUsage;
 }
 
-// The folder of shipped data: <bin>/../share/drawmill beside the program.
-std::string FindDataFolder() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    auto data = exe.parent_path().parent_path() / "share" / "drawmill";
-    if (std::filesystem::is_directory(data, ec)) return data.string();
-  }
-  return "data";
-}
 
 bool ParseTile(const std::string& s, int& column, int& row) {
   std::size_t comma = s.find(',');
@@ -544,7 +535,7 @@ int main(int argc, char** argv) {
   platform::script::SetLenientAnswer(false);
   platform::script::SetEcho(true);
   settings::ResetSettings();
-  settings::gDataFolder = FindDataFolder();
+  settings::gDataFolder = common::DataFolderBesideProgram();
 
   if (argc < 2) return UsageError("no command given");
   std::string command = argv[1];

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -21,6 +22,16 @@ bool Trip(int& counter) {
 }
 
 }  // namespace
+
+std::string DataFolderBesideProgram() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto data = exe.parent_path().parent_path() / "share" / "drawmill";
+    if (std::filesystem::is_directory(data, ec)) return data.string();
+  }
+  return "data";
+}
 
 void FailAllocationAfter(int calls) { gFailAllocationIn = calls; }
 void FailWriteAfter(int calls) { gFailWriteIn = calls; }

@@ -43,6 +43,10 @@ class SaveFile {
 // `SaveFile::Write`; false when the hook refuses it or `fwrite` wrote less.
 bool WriteBytes(std::FILE* stream, const void* data, std::size_t bytes);
 
+// The folder of shipped data, <bin>/../share/drawmill beside the running
+// program (build tree and installation alike), else "data".
+std::string DataFolderBesideProgram();
+
 // Test hooks: the N-th call from now (1 = the next) fails; 0 switches off.
 void FailAllocationAfter(int calls);
 void FailWriteAfter(int calls);

@@ -34,6 +34,7 @@
 #include "raster/raster_image.h"
 #include "settings/settings.h"
 #include "vectorise/line_fitting.h"
+#include "vectorise/record_cache.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
@@ -42,6 +43,9 @@ namespace vectorise {
 namespace {
 
 using vectors::VectorRecord;
+
+// The records of the pass, from `VectorUndoMark` on (see record_cache.h).
+RecordCache gRecords;
 
 constexpr double kDegreesPerRadian = 57.29577951308402;
 constexpr double kRadiansPerDegree = 0.01745329251994278;
@@ -98,9 +102,9 @@ int32_t RoundHalfUp(double v) { return WholePixel(v + 0.5); }
 // the run's deletions do not depend on the grab tools' query mode.
 void DeleteAt(int32_t index) {
   VectorRecord r;
-  if (!vectors::ReadRecordAt(index, r) || r.Kind <= 0) return;
+  if (!gRecords.Read(index, r) || r.Kind <= 0) return;
   r.Kind = int16_t(-r.Kind);
-  vectors::RewriteRecord(int64_t(index) * vectors::kRecordBytes, r);
+  gRecords.Write(index, r);
 }
 
 // Sums of an algebraic circle fit (least squares of x^2 + y^2 + D x + E y
@@ -281,7 +285,7 @@ void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
   bool havePrevious = false;
   for (int32_t i = from; i < to; ++i) {
     VectorRecord r;
-    if (!vectors::ReadRecordAt(i, r)) break;
+    if (!gRecords.Read(i, r)) break;
     const bool line = r.Kind == vectors::kLine;
     const bool arcSecond = r.Kind == vectors::kArc && r.Link > 1;
     if ((line || arcSecond) && InSquare(r, c) && InBand(r.X1, r.Y1, c) &&
@@ -332,7 +336,7 @@ bool WithinArc(const PendingArc& a, PixelPoint p) {
 // within the arc already).
 bool Absorb(int32_t index, PendingArc& a) {
   VectorRecord r;
-  if (!vectors::ReadRecordAt(index, r) || !FollowsCircle(r, a)) return false;
+  if (!gRecords.Read(index, r) || !FollowsCircle(r, a)) return false;
   const PixelPoint p = Pixel(r.X1, r.Y1), q = Pixel(r.X2, r.Y2);
   for (PixelPoint* tip : {&a.ChainStart(), &a.ChainEnd()}) {
     const bool atP = p.x == tip->x && p.y == tip->y, atQ = q.x == tip->x && q.y == tip->y;
@@ -475,12 +479,11 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
   const VectorRecord second{vectors::kArc, double(a.start.x), double(a.start.y),
                             double(a.end.x), double(a.end.y), int16_t(a.sense == 1 ? 4 : 3)};
   if (at < 0) {
-    vectors::SeekEnd();
-    vectors::AppendRecord(first);
-    vectors::AppendRecord(second);
+    gRecords.Append(first);
+    gRecords.Append(second);
   } else {
-    vectors::RewriteRecord(int64_t(at) * vectors::kRecordBytes, first);
-    vectors::RewriteRecord(int64_t(at + 1) * vectors::kRecordBytes, second);
+    gRecords.Write(at, first);
+    gRecords.Write(at + 1, second);
   }
 }
 
@@ -494,7 +497,6 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
 void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, WrittenArc& last) {
   const auto& w = raster::gWorkWindow;
   const double needed = settings::gVectorSettings.ArcDeviation;
-  auto& file = vectors::gVectorsWorkFile;
   double from, span;
   // Each line taken lengthens the arc, and a longer arc fits its circle
   // better, which may let the next line in.
@@ -508,7 +510,7 @@ void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, Writ
     VectorRecord r;
     PendingArc j;
     bool newFirst = false;
-    if (vectors::ReadRecordAt(last.first + 1, r) && r.Kind == vectors::kArc &&
+    if (gRecords.Read(last.first + 1, r) && r.Kind == vectors::kArc &&
         Continues(last.arc, a, newFirst) && Joined(last.arc, a, newFirst, j)) {
       j.firstRecord = a.firstRecord;
       a = j;
@@ -527,15 +529,14 @@ void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, Writ
       DeleteAt(last.first + 1);
     }
     last.valid = false;
-    const int32_t circle = file.RecordCount;
-    vectors::SeekEnd();
-    vectors::AppendRecord(vectors::kCircle, a.left, a.top, a.right, a.bottom, 1);
+    const int32_t circle = gRecords.Append(
+        {vectors::kCircle, double(a.left), double(a.top), double(a.right), double(a.bottom), 1});
     SweepLeftovers(a, sweepFrom, circle);
   } else {
     const int32_t reach = std::max(2, (settings::gVectorSettings.RasterLineWidth + 1) / 2 + 1);
     ExtendFreeEnd(a, a.start, 1, reach);
     ExtendFreeEnd(a, a.end, -1, reach);
-    const int32_t at = joined ? last.first : file.RecordCount;
+    const int32_t at = joined ? last.first : gRecords.End();
     WriteArcRecords(a, joined ? last.first : -1);
     last.valid = true;
     last.first = at;
@@ -634,11 +635,12 @@ void IdentifyArcs() {
   PendingArc arc;
   bool pending = false;
   WrittenArc written;
-  if (first < stop && vectors::ReadRecordAt(first, p)) {
+  gRecords.Load(first);
+  if (first < stop && gRecords.Read(first, p)) {
     for (int32_t k = first + 1; k < stop; ++k) {
       if ((k - first) % step == 0) platform::ProgressBar(1);
       VectorRecord n;
-      if (!vectors::ReadRecordAt(k, n)) break;
+      if (!gRecords.Read(k, n)) break;
       bool extended = false;
       if (n.X1 == p.X2 && n.Y1 == p.Y2 && p.Kind == vectors::kLine &&
           n.Kind == vectors::kLine && vs.ArcDeviation > 0) {
@@ -697,11 +699,12 @@ void IdentifyArcs() {
         pending = false;
         FinishArc(arc, first, k, stop, written);
       }
-      if (!vectors::ReadRecordAt(k, p)) break;  // as it now stands
+      if (!gRecords.Read(k, p)) break;  // as it now stands
       pIndex = k;
     }
     if (pending) FinishArc(arc, first, stop, stop, written);
   }
+  gRecords = RecordCache{};
   vectors::Flush();
   platform::ProgressBar(2);
   platform::ProgressBar(0);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "vectorise/record_cache.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
@@ -39,9 +40,10 @@ struct Progress {
   }
 };
 
-void Write(int32_t index, const VectorRecord& r) {
-  vectors::RewriteRecord(int64_t(index) * vectors::kRecordBytes, r);
-}
+// The records of the pass, read once (see record_cache.h).
+RecordCache gRecords;
+
+void Write(int32_t index, const VectorRecord& r) { gRecords.Write(index, r); }
 
 // The two points exchanged exactly. (Truncating the new end point to whole
 // pixels, as an older form of this pass did, moves the ends of lines read
@@ -71,7 +73,7 @@ VectorRecord GrowChain(int32_t i, VectorRecord a, int32_t count, Chain& chain, i
   aPos = i;
   for (int32_t j = i + 1; j < count; ++j) {
     VectorRecord n;
-    if (!vectors::ReadRecordAt(j, n)) break;
+    if (!gRecords.Read(j, n)) break;
     if (IsLine(n) && ((a.X1 == n.X1 && a.Y1 == n.Y1) || (a.X2 == n.X2 && a.Y2 == n.Y2))) {
       if (IsLine(a)) {
         Reverse(a);
@@ -112,7 +114,7 @@ VectorRecord GrowChain(int32_t i, VectorRecord a, int32_t count, Chain& chain, i
 void Prepend(int32_t i, VectorRecord a, Chain& chain) {
   for (int32_t k = i - 1; k >= chain.start; --k) {
     VectorRecord r;
-    if (!vectors::ReadRecordAt(k, r)) return;  // cannot happen below the count
+    if (!gRecords.Read(k, r)) return;  // cannot happen below the count
     if (k == chain.start) r.Link = 2;
     Write(k + 1, r);
   }
@@ -137,11 +139,12 @@ void MakePolylines() {
   progress.Begin(run.ArcStartMark - run.VectorUndoMark);
 
   const int32_t first = std::max<int32_t>(0, run.VectorUndoMark);
+  gRecords.Load(first);
   Chain chain;
   for (int32_t i = first; i < vectors::gVectorsWorkFile.RecordCount; ++i) {
     progress.Item(i - first);
     VectorRecord a;
-    if (!vectors::ReadRecordAt(i, a)) break;
+    if (!gRecords.Read(i, a)) break;
     // Only a line or a chain's segment can grow or join a chain; walking
     // on from anything else reads records and changes none.
     if (!IsLine(a) && !IsChainSegment(a)) continue;
@@ -151,6 +154,7 @@ void MakePolylines() {
         chain.first.Y1 == a.Y1)
       Prepend(i, a, chain);
   }
+  gRecords = RecordCache{};
   vectors::Flush();
   Progress::End();
 }
@@ -161,15 +165,17 @@ void UnmakePolylines() {
   platform::StatusLine("UnMaking PolyLines .. ");
   Progress progress;
   progress.Begin(file.RecordCount);
+  gRecords.Load(0);
   for (int32_t i = 0; i < file.RecordCount; ++i) {
     progress.Item(i);
     VectorRecord r;
-    if (!vectors::ReadRecordAt(i, r)) break;
+    if (!gRecords.Read(i, r)) break;
     if (r.Kind != vectors::kPolySegment) continue;
     r.Kind = vectors::kLine;
     r.Link = 1;
     Write(i, r);
   }
+  gRecords = RecordCache{};
   vectors::Flush();
   Progress::End();
 }

@@ -220,7 +220,12 @@ void SeparateEdges() {
 
   for (int32_t y = w.Top + 2; y <= w.Bottom - 2; ++y) {
     progress.Row(y);
+    const std::size_t row = std::size_t(y) * std::size_t(img.Stride);
     for (int32_t x = w.Left + 2; x <= w.Right - 2; ++x) {
+      if (x % 8 == 0 && x + 7 <= w.Right - 2 && prepared[row + std::size_t(x / 8)] == 0xFF) {
+        x += 7;  // eight white pixels of the prepared copy
+        continue;
+      }
       if (!preparedBlack(x, y)) continue;
       const bool u = Black(x, y - 1), d = Black(x, y + 1);
       const bool l = Black(x - 1, y), r = Black(x + 1, y);
