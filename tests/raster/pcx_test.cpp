@@ -96,11 +96,11 @@ TEST(PcxCoder, EveryRowDecodesBackToItself) {
 }
 
 // A PCX header field by field, then coded rows.
-struct PcxSpec {
+struct PcxLayout {
   uint8_t manufacturer = 10, bitsPerPixel = 1, planes = 1;
   uint16_t xMin = 0, yMin = 0, xMax = 15, yMax = 1, dpiX = 0, dpiY = 0, bytesPerLine = 2;
 };
-Bytes BuildPcx(const PcxSpec& s, const Bytes& codedRows) {
+Bytes BuildPcx(const PcxLayout& s, const Bytes& codedRows) {
   Bytes b(128, 0);
   b[0] = s.manufacturer;
   b[1] = 5;
@@ -121,14 +121,14 @@ Bytes BuildPcx(const PcxSpec& s, const Bytes& codedRows) {
 }
 
 TEST_F(Pcx, HeaderGivesSizeResolutionAndRowsUnchanged) {
-  PcxSpec spec;
-  spec.xMin = 10;
-  spec.xMax = 109;
-  spec.dpiX = 300;
-  spec.bytesPerLine = 14;  // one more than 100 pixels need
+  PcxLayout layout;
+  layout.xMin = 10;
+  layout.xMax = 109;
+  layout.dpiX = 300;
+  layout.bytesPerLine = 14;  // one more than 100 pixels need
   // Row 0: ink in the first byte, white after; row 1: all white.
   const Bytes rows = Hex("00 CD FF  CE FF");
-  ASSERT_EQ(raster::LoadRaster(WriteScratch("x.pcx", BuildPcx(spec, rows))), raster::kOk);
+  ASSERT_EQ(raster::LoadRaster(WriteScratch("x.pcx", BuildPcx(layout, rows))), raster::kOk);
   const auto& img = raster::gRasterImage;
   EXPECT_EQ(img.Width, 100);
   EXPECT_EQ(img.Height, 2);
@@ -142,7 +142,7 @@ TEST_F(Pcx, HeaderGivesSizeResolutionAndRowsUnchanged) {
 
 struct HostilePcx {
   const char* why;
-  PcxSpec spec;
+  PcxLayout layout;
   const char* rows;
   int code;
 };
@@ -165,13 +165,13 @@ TEST_F(Pcx, HostileHeadersAndShortFilesBringTheFileErrorDialog) {
   for (const auto& c : kHostilePcx) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
-    EXPECT_EQ(raster::LoadRaster(WriteScratch("h.pcx", BuildPcx(c.spec, Hex(c.rows)))), c.code);
+    EXPECT_EQ(raster::LoadRaster(WriteScratch("h.pcx", BuildPcx(c.layout, Hex(c.rows)))), c.code);
     EXPECT_EQ(CountDialogs("FILEERROR"), 1);
     EXPECT_TRUE(testsupport::Messages().empty());
     EXPECT_FALSE(raster::gRasterImage.RasterOpen);
   }
   testsupport::ResetProgram();
-  Bytes cut = BuildPcx(PcxSpec{}, {});
+  Bytes cut = BuildPcx(PcxLayout{}, {});
   cut.resize(100);
   EXPECT_EQ(raster::LoadRaster(WriteScratch("cut.pcx", cut)), raster::kBadFile);
   EXPECT_EQ(CountDialogs("FILEERROR"), 1);
@@ -196,7 +196,7 @@ std::vector<Bytes> CodedRows(const std::string& file, int32_t rows, int32_t rowB
 TEST_F(Pcx, WritesTheRowLengthOfTheFileLastLoaded) {
   const Pixels picture = RandomPixels(20, 2, 4);
   const std::string dir = testsupport::ScratchDir();
-  BmpSpec bmp;
+  BmpLayout bmp;
   bmp.width = 20;
   bmp.height = 2;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("p.bmp", BuildBmp(bmp, BmpRows(picture)))),
@@ -228,7 +228,7 @@ TEST_F(Pcx, WritesTheRowLengthOfTheFileLastLoaded) {
 }
 
 TEST_F(Pcx, KeepsTheColourMapAndFillerOfTheLastPcxRead) {
-  const Bytes file = BuildPcx(PcxSpec{}, Hex("C2 F0 C2 0F"));
+  const Bytes file = BuildPcx(PcxLayout{}, Hex("C2 F0 C2 0F"));
   ASSERT_EQ(raster::LoadRaster(WriteScratch("m.pcx", file)), raster::kOk);
   const std::string out = testsupport::ScratchDir() + "/again.pcx";
   ASSERT_EQ(raster::SaveRaster(out, raster::kSavePcx), raster::kOk);

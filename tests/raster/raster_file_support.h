@@ -249,7 +249,7 @@ inline uint32_t Get32LE(const std::string& s, std::size_t at) {
 // A BMP built field by field. `rows` are the picture's rows top to bottom,
 // as bits of the file (1 = colour 1), each of the BMP row size; they go out
 // bottom-up unless `topDown`.
-struct BmpSpec {
+struct BmpLayout {
   uint32_t headerBytes = 40;
   int32_t width = 16, height = 4;
   uint16_t planes = 1, bitsPerPixel = 1;
@@ -258,32 +258,32 @@ struct BmpSpec {
   bool whiteFirst = false;  // colour table white, black instead of black, white
   bool topDown = false;
 };
-inline Bytes BuildBmp(const BmpSpec& spec, const std::vector<Bytes>& rows) {
-  const uint32_t entry = spec.headerBytes == 12 ? 3 : 4;
-  const uint32_t offset = 14 + spec.headerBytes + 2 * entry;
+inline Bytes BuildBmp(const BmpLayout& layout, const std::vector<Bytes>& rows) {
+  const uint32_t entry = layout.headerBytes == 12 ? 3 : 4;
+  const uint32_t offset = 14 + layout.headerBytes + 2 * entry;
   Bytes b(offset, 0);
   b[0] = 'B', b[1] = 'M';
   Put32LE(b, 10, offset);
-  Put32LE(b, 14, spec.headerBytes);
-  if (spec.headerBytes == 12) {
-    Put16LE(b, 18, uint32_t(spec.width));
-    Put16LE(b, 20, uint32_t(spec.height));
-    Put16LE(b, 22, spec.planes);
-    Put16LE(b, 24, spec.bitsPerPixel);
+  Put32LE(b, 14, layout.headerBytes);
+  if (layout.headerBytes == 12) {
+    Put16LE(b, 18, uint32_t(layout.width));
+    Put16LE(b, 20, uint32_t(layout.height));
+    Put16LE(b, 22, layout.planes);
+    Put16LE(b, 24, layout.bitsPerPixel);
   } else {
-    Put32LE(b, 18, uint32_t(spec.width));
-    Put32LE(b, 22, uint32_t(spec.topDown ? -spec.height : spec.height));
-    Put16LE(b, 26, spec.planes);
-    Put16LE(b, 28, spec.bitsPerPixel);
-    Put32LE(b, 30, spec.compression);
-    Put32LE(b, 38, uint32_t(spec.resolutionX));
-    Put32LE(b, 42, uint32_t(spec.resolutionY));
-    Put32LE(b, 46, spec.coloursUsed);
+    Put32LE(b, 18, uint32_t(layout.width));
+    Put32LE(b, 22, uint32_t(layout.topDown ? -layout.height : layout.height));
+    Put16LE(b, 26, layout.planes);
+    Put16LE(b, 28, layout.bitsPerPixel);
+    Put32LE(b, 30, layout.compression);
+    Put32LE(b, 38, uint32_t(layout.resolutionX));
+    Put32LE(b, 42, uint32_t(layout.resolutionY));
+    Put32LE(b, 46, layout.coloursUsed);
   }
-  const std::size_t table = 14 + spec.headerBytes;
-  const std::size_t white = table + (spec.whiteFirst ? 0 : entry);
+  const std::size_t table = 14 + layout.headerBytes;
+  const std::size_t white = table + (layout.whiteFirst ? 0 : entry);
   b[white] = b[white + 1] = b[white + 2] = 0xFF;
-  if (spec.topDown)
+  if (layout.topDown)
     for (const auto& r : rows) b.insert(b.end(), r.begin(), r.end());
   else
     for (auto r = rows.rbegin(); r != rows.rend(); ++r) b.insert(b.end(), r->begin(), r->end());

@@ -106,10 +106,10 @@ TEST_F(RasterFile, BmpWritesResolutionAsItStandsAndReloadsOnlyDpiInRange) {
   EXPECT_EQ(img.Resolution, 300);
 
   // 300 dpi stored as pixels per metre by another program.
-  BmpSpec spec;
-  spec.resolutionX = spec.resolutionY = 11811;
+  BmpLayout layout;
+  layout.resolutionX = layout.resolutionY = 11811;
   const std::string metric =
-      WriteScratch("metric.bmp", BuildBmp(spec, BmpRows(RandomPixels(16, 4, 1))));
+      WriteScratch("metric.bmp", BuildBmp(layout, BmpRows(RandomPixels(16, 4, 1))));
   ASSERT_EQ(raster::LoadRaster(metric), raster::kOk);
   EXPECT_EQ(img.Resolution, 0);
   EXPECT_EQ(img.ResolutionX, 11811) << "kept as the file holds it";
@@ -178,7 +178,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   const Pixels picture = RandomPixels(21, 6, 5);
   auto& img = raster::gRasterImage;
 
-  BmpSpec os2;
+  BmpLayout os2;
   os2.headerBytes = 12;
   os2.width = 21;
   os2.height = 6;
@@ -188,7 +188,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   EXPECT_EQ(img.Resolution, 0);
   EXPECT_EQ(img.ResolutionX, 0);
 
-  BmpSpec v2 = os2;
+  BmpLayout v2 = os2;
   v2.headerBytes = 64;
   v2.resolutionX = 200;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("v2.bmp", BuildBmp(v2, BmpRows(picture)))),
@@ -196,7 +196,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
   EXPECT_EQ(PixelDiff(PixelsOf(img), picture), "");
   EXPECT_EQ(img.Resolution, 200);
 
-  BmpSpec topDown = os2;
+  BmpLayout topDown = os2;
   topDown.headerBytes = 40;
   topDown.topDown = true;
   ASSERT_EQ(raster::LoadRaster(WriteScratch("td.bmp", BuildBmp(topDown, BmpRows(picture)))),
@@ -205,7 +205,7 @@ TEST_F(RasterFile, BmpHeaderFormsTopDownRowsAndAColourTableThatIsNotConsulted) {
 
   // White listed first: the bits are taken as they stand, so the ink comes
   // out as 1 bits (a negative), and "Negative Image" turns it back.
-  BmpSpec whiteFirst = topDown;
+  BmpLayout whiteFirst = topDown;
   whiteFirst.topDown = false;
   whiteFirst.whiteFirst = true;
   const std::string wf = WriteScratch("wf.bmp", BuildBmp(whiteFirst, BmpRows(picture)));
@@ -253,7 +253,7 @@ TEST_F(RasterFile, HostileBmpHeadersAreRefusedWithTheFileErrorDialog) {
   for (const auto& c : kHostileBmps) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
-    Bytes b = BuildBmp(BmpSpec{}, BmpRows(RandomPixels(16, 4, 2)));
+    Bytes b = BuildBmp(BmpLayout{}, BmpRows(RandomPixels(16, 4, 2)));
     ASSERT_EQ(b.size(), 78u);
     if (c.bytes == 2) Put16LE(b, c.offset, c.value);
     if (c.bytes == 4) Put32LE(b, c.offset, c.value);
@@ -284,7 +284,7 @@ TEST_F(RasterFile, ColourAndGreyBmpsFromNetpbmAreRefused) {
 // ------------------------------------------------------------ dispatch
 
 TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
-  const Bytes bmp = BuildBmp(BmpSpec{}, BmpRows(RandomPixels(16, 4, 3)));
+  const Bytes bmp = BuildBmp(BmpLayout{}, BmpRows(RandomPixels(16, 4, 3)));
   const std::string dir = testsupport::ScratchDir();
   testsupport::WriteFileBytes(dir + "/Scan.Bmp", StringOf(bmp));
   testsupport::WriteFileBytes(dir + "/scan.xbmpx", StringOf(bmp));
@@ -346,7 +346,7 @@ constexpr ReadFailure kReadFailures[] = {
 };
 
 TEST_F(RasterFile, ReadAllocationFailuresNameTheLowerCasedPath) {
-  const Bytes bmp = BuildBmp(BmpSpec{}, BmpRows(RandomPixels(16, 4, 3)));
+  const Bytes bmp = BuildBmp(BmpLayout{}, BmpRows(RandomPixels(16, 4, 3)));
   const std::string path = WriteScratch("Drawing.BMP", bmp);
   for (const auto& c : kReadFailures) {
     SCOPED_TRACE(c.why);
@@ -364,9 +364,9 @@ TEST_F(RasterFile, ReadAllocationFailuresNameTheLowerCasedPath) {
 
 TEST_F(RasterFile, DecliningTheTileShowsNothingAndLeavesNoImage) {
   raster::gDrawingExtentLimit = 64;
-  BmpSpec spec;
-  spec.width = 65;
-  const std::string path = WriteScratch("big.bmp", BuildBmp(spec, BmpRows(RandomPixels(65, 4, 4))));
+  BmpLayout layout;
+  layout.width = 65;
+  const std::string path = WriteScratch("big.bmp", BuildBmp(layout, BmpRows(RandomPixels(65, 4, 4))));
   platform::script::QueueAnswer(false);
   EXPECT_EQ(raster::LoadRaster(path), raster::kTileDeclined);
   EXPECT_TRUE(testsupport::Messages().empty());
@@ -483,11 +483,11 @@ TEST_F(RasterFile, TileLoadsKeepExactlyTheChosenColumnsAndRows) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
     raster::gDrawingExtentLimit = c.limit;
-    BmpSpec spec;
-    spec.width = 100;
-    spec.height = 150;
-    spec.topDown = c.topDown;
-    const std::string path = WriteScratch("tile.bmp", BuildBmp(spec, BmpRows(picture)));
+    BmpLayout layout;
+    layout.width = 100;
+    layout.height = 150;
+    layout.topDown = c.topDown;
+    const std::string path = WriteScratch("tile.bmp", BuildBmp(layout, BmpRows(picture)));
     platform::script::QueueAnswer(true);
     const int32_t column = c.column, row = c.row;
     platform::script::QueueDialogAs<raster::TileDialogState>(
@@ -511,8 +511,8 @@ TEST_F(RasterFile, TileLoadsKeepExactlyTheChosenColumnsAndRows) {
 }
 
 TEST_F(RasterFile, LoadingOverAnOpenImageReplacesItAndClearsTheEditFlag) {
-  const std::string a = WriteScratch("a.bmp", BuildBmp(BmpSpec{}, BmpRows(RandomPixels(16, 4, 1))));
-  BmpSpec big;
+  const std::string a = WriteScratch("a.bmp", BuildBmp(BmpLayout{}, BmpRows(RandomPixels(16, 4, 1))));
+  BmpLayout big;
   big.width = 50;
   big.height = 7;
   const Pixels picture = RandomPixels(50, 7, 2);

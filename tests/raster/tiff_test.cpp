@@ -121,7 +121,7 @@ TEST_F(Tiff, SaveRasterKeepsTheLoadedCompressionAndOtherTypesChooseTheirs) {
     EXPECT_NE(Tiffinfo(out).find(c.scheme), std::string::npos);
   }
   // An image from a BMP has no TIFF compression to keep: uncompressed.
-  ASSERT_EQ(raster::LoadRaster(WriteScratch("b.bmp", BuildBmp(BmpSpec{}, BmpRows(picture)))),
+  ASSERT_EQ(raster::LoadRaster(WriteScratch("b.bmp", BuildBmp(BmpLayout{}, BmpRows(picture)))),
             raster::kOk);
   ASSERT_EQ(raster::SaveRaster(dir + "/from_bmp.tif", raster::kSaveSame), raster::kOk);
   EXPECT_NE(Tiffinfo(dir + "/from_bmp.tif").find("Compression Scheme: None"), std::string::npos);
