@@ -290,7 +290,8 @@ struct Score {
 // Scores found strings against a sheet's labels; per-label results by
 // stroke width and leader into `byStroke` and `leader`.
 Score Judge(const Sheet& s, const std::vector<Found>& found, std::map<int, Score>* byStroke,
-            Score* leader, std::vector<std::string>* misreads, const std::string& where = "") {
+            Score* leader, std::vector<std::string>* misreads, const std::string& where = "",
+            Score* plain = nullptr) {
   std::vector<std::vector<const Found*>> perLabel(s.labels.size());
   Score total;
   for (const auto& f : found) {
@@ -326,6 +327,7 @@ Score Judge(const Sheet& s, const std::vector<Found>& found, std::map<int, Score
     total.Add(one);
     if (byStroke) (*byStroke)[s.labels[i].stroke].Add(one);
     if (leader && s.labels[i].leader) leader->Add(one);
+    if (plain && !s.labels[i].leader) plain->Add(one);
     if (misreads && !one.exact && misreads->size() < 4000)
       misreads->push_back(want + " -> " + read + "   [" + s.labels[i].font + " " + where +
                           " stroke " + std::to_string(s.labels[i].stroke) +
@@ -423,7 +425,7 @@ int main(int argc, char** argv) {
   if (!halter.empty())
     return Halter(halter, std::string(DRAWMILL_TESTDATA) + "/mechanical/edocr2_halter.csv");
   std::vector<glyphs::Font> fonts;
-  for (const auto& spec : fonts::kHeldOut) fonts.push_back(glyphs::LoadFont(spec));
+  for (const auto& source : fonts::kHeldOut) fonts.push_back(glyphs::LoadFont(source));
   const std::string work = platform::PrivateTempDir() + "/bench";
   std::filesystem::create_directories(work);
 
@@ -436,6 +438,7 @@ int main(int argc, char** argv) {
   Score dmAll, tsAll, dmFrom16, tsFrom16, dmLeader, tsLeader;
   std::map<int, Score> dmStroke, tsStroke;
   std::map<int, Score> dmRot16, tsRot16;
+  std::map<int, Score> dmPlain16, tsPlain16;  // no leader line; -1: all rotations
   std::vector<std::string> misreads;
   for (int degrees : kRotations) {
     for (int h : kHeights) {
@@ -443,10 +446,16 @@ int main(int argc, char** argv) {
       // Text turned by +90 (reading upwards) is rotation 900, which the
       // setting 270 selects; 270 (downwards) needs the setting 90.
       const int32_t setting = degrees == 90 ? 270 : degrees == 270 ? 90 : degrees;
+      Score dmPlain, tsPlain;
       const Score dm = Judge(s, ReadWithDrawmill(s, setting), &dmStroke, &dmLeader, &misreads,
-                             "r " + std::to_string(degrees) + " h " + std::to_string(h));
+                             "r " + std::to_string(degrees) + " h " + std::to_string(h), &dmPlain);
       Score ts;
-      if (tesseract) ts = Judge(s, ReadWithTesseract(s, degrees, work), &tsStroke, &tsLeader, nullptr);
+      if (tesseract)
+        ts = Judge(s, ReadWithTesseract(s, degrees, work), &tsStroke, &tsLeader, nullptr, "", &tsPlain);
+      if (h >= 16) {
+        dmPlain16[degrees].Add(dmPlain), tsPlain16[degrees].Add(tsPlain);
+        dmPlain16[-1].Add(dmPlain), tsPlain16[-1].Add(tsPlain);
+      }
       dmAll.Add(dm);
       tsAll.Add(ts);
       if (h >= 16) {
@@ -473,6 +482,9 @@ int main(int argc, char** argv) {
   row("all", dmAll, tsAll);
   row("height >= 16", dmFrom16, tsFrom16);
   for (int r : kRotations) row("height >= 16, rotation " + std::to_string(r), dmRot16[r], tsRot16[r]);
+  row("height >= 16, no leader line", dmPlain16[-1], tsPlain16[-1]);
+  for (int r : kRotations)
+    row("height >= 16, no leader line, rotation " + std::to_string(r), dmPlain16[r], tsPlain16[r]);
   for (auto& [k, v] : dmStroke) row("stroke " + std::to_string(k), v, tsStroke[k]);
   row("with leader line", dmLeader, tsLeader);
   std::printf("%s", out.str().c_str());

@@ -2,7 +2,9 @@
 # ocr_accuracy.sh: the OCR accuracy measurement. Builds a Release tree with
 # the tools, measures the shipped networks on sheets of held-out fonts
 # against Tesseract (bench/ocr_accuracy.cpp), then reads the mechanical
-# test drawing end to end (bench/ocr_halter.py).
+# test drawing: in process, as a conversion run's recognition reads it
+# (ocr_accuracy --halter), and end to end through drawmill-cli and the DXF
+# (bench/ocr_halter.py).
 #
 #   bench/ocr_accuracy.sh [REPORT.md]
 set -eu
@@ -13,4 +15,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAWMILL_GUI=
 cmake --build "$build" -j"${JOBS:-8}" --target ocr_accuracy drawmill-cli >/dev/null
 report=${1:-$build/ocr_accuracy.md}
 "$build/bin/ocr_accuracy" --nets "$root/data" --report "$report" --misreads "$build/ocr_misreads.txt"
-python3 "$root/bench/ocr_halter.py" "$build/bin/drawmill-cli" "$build"
+tifftopnm "$root/../shared/testdata/mechanical/edocr2_halter_1bit.tif" > "$build/halter.pbm" 2>/dev/null
+"$build/bin/ocr_accuracy" --nets "$root/data" --halter "$build/halter.pbm"
+/usr/bin/python3 "$root/bench/ocr_halter.py" "$build/bin/drawmill-cli" "$build"

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """ocr_halter.py: end-to-end text recognition on a real mechanical drawing.
 
 Runs `drawmill-cli convert --ocr --preset mech` on

@@ -79,10 +79,10 @@ bool Untrained(int k) { return SourcesOf(char(ocr::TrainingClassChar(k))).empty(
 int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut) {
   std::filesystem::create_directories(out);
   std::vector<glyphs::Font> fonts;
-  for (const auto& spec : heldOut ? fonts::kHeldOut : fonts::kTraining) {
-    glyphs::Font f = glyphs::LoadFont(spec);
+  for (const auto& source : heldOut ? fonts::kHeldOut : fonts::kTraining) {
+    glyphs::Font f = glyphs::LoadFont(source);
     if (!f.Valid) {
-      std::fprintf(stderr, "drawmill-nets: font %s cannot be read\n", spec.c_str());
+      std::fprintf(stderr, "drawmill-nets: font %s cannot be read\n", source.c_str());
       return 1;
     }
     fonts.push_back(std::move(f));

@@ -196,20 +196,20 @@ Bitmap DrawOutline(const Font& f, const std::string& text, const Style& st, int3
 
 }  // namespace
 
-Font LoadFont(const std::string& spec) {
+Font LoadFont(const std::string& source) {
   Font f;
-  f.Name = spec;
-  if (spec.rfind("hershey:", 0) == 0) {
+  f.Name = source;
+  if (source.rfind("hershey:", 0) == 0) {
     f.Stroked = true;
-    f.Name = spec.substr(8);
+    f.Name = source.substr(8);
     f.Valid = ReadHershey("/usr/share/hershey-fonts/" + f.Name + ".jhf", f.Hershey);
     return f;
   }
   FT_Face face = nullptr;
-  if (FT_New_Face(Library(), spec.c_str(), 0, &face) != 0) return f;
+  if (FT_New_Face(Library(), source.c_str(), 0, &face) != 0) return f;
   f.Face = face;
-  const auto slash = spec.find_last_of('/');
-  f.Name = spec.substr(slash == std::string::npos ? 0 : slash + 1);
+  const auto slash = source.find_last_of('/');
+  f.Name = source.substr(slash == std::string::npos ? 0 : slash + 1);
   if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE) == 0 && face->units_per_EM > 0) {
     FT_BBox box;
     FT_Outline_Get_CBox(&face->glyph->outline, &box);

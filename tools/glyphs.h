@@ -47,7 +47,7 @@ struct Font {
   void* Face = nullptr;                 // FT_Face of an outline font
   double CapRatio = 0.7;                // cap height per em
 };
-Font LoadFont(const std::string& spec);
+Font LoadFont(const std::string& source);
 // The text drawn upright with a white margin of `margin` pixels; the
 // baseline row is stored in `*baseline` when given.
 Bitmap Draw(const Font& font, const std::string& text, const Style& style, int32_t margin,

@@ -10,7 +10,7 @@
 # as the standard character set does; the user network is a third one.
 # The three are made in parallel.
 #
-#   tools/make_networks.sh            (about 6 minutes on 3 cores)
+#   tools/make_networks.sh            (6 to 7 minutes on 3 free cores)
 #   STAGES=2 STEPS=100000 tools/make_networks.sh   (a quick, weaker set)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -51,21 +51,38 @@ TOL = 1.5          # px, centre-line tolerance
 SPACING = 0.5      # px between samples along a vector
 ANGLE = math.cos(math.radians(30))
 EQUAL = 0.01       # px, end points closer than this are one point
-K = 24             # nearest samples examined per query
+K = 16             # nearest samples examined per query
 
 
 # -- reading -----------------------------------------------------------------
 
+def _bulge_arc(p, q, bulge):
+    """Centre, radius and counter-clockwise start/end angles (radians, y up)
+    of a polyline segment p->q with the given bulge."""
+    th = 4.0 * math.atan(bulge)
+    dx, dy = q[0] - p[0], q[1] - p[1]
+    c = math.hypot(dx, dy)
+    r = abs(c / (2.0 * math.sin(th / 2.0)))
+    d = (c / 2.0) / math.tan(th / 2.0)
+    cx = (p[0] + q[0]) / 2.0 - dy / c * d
+    cy = (p[1] + q[1]) / 2.0 + dx / c * d
+    a0 = math.atan2(p[1] - cy, p[0] - cx)
+    a1 = math.atan2(q[1] - cy, q[0] - cx)
+    if bulge < 0:
+        a0, a1 = a1, a0
+    return (cx, cy), r, a0, a1
+
+
 def read_dxf(path, height, frame="centre"):
     """Returns (vectors, texts, entity count as written). A vector is a dict
-    with kind 'line' (a, b) or 'arc' / 'circle' (c, r, t0, t1 radians in
-    the image frame, t1 > t0)."""
-    import ezdxf
-    from ezdxf import recover
-    try:
-        doc = ezdxf.readfile(path)
-    except Exception:  # damaged files are scored for what they hold
-        doc, _ = recover.readfile(path)
+    with kind 'line' (a, b), 'arc' or 'circle' (c, r, t0, t1: radians in the
+    image frame, t1 > t0) or 'point' (a). Polylines are exploded into their
+    segments, bulges into arcs.
+
+    The file is read with ezdxf's tag loader and the entities assembled
+    here: loading a document with ezdxf takes a minute for an outline
+    tracer's A1 sheet, the tags a few seconds."""
+    from ezdxf.lldxf.tagger import ascii_tags_loader
     off = 0.0 if frame == "centre" else 0.5
 
     def P(x, y):
@@ -74,77 +91,141 @@ def read_dxf(path, height, frame="centre"):
     vectors, texts = [], []
     written = 0
 
-    def add(e):
-        t = e.dxftype()
-        if t == "LINE":
-            a, b = P(e.dxf.start.x, e.dxf.start.y), P(e.dxf.end.x, e.dxf.end.y)
-            if a != b:
-                vectors.append({"kind": "line", "a": a, "b": b})
-        elif t in ("ARC", "CIRCLE"):
-            c = P(e.dxf.center.x, e.dxf.center.y)
-            r = float(e.dxf.radius)
-            if r <= 0:
-                return
-            if t == "CIRCLE":
-                vectors.append({"kind": "circle", "c": c, "r": r, "t0": 0.0, "t1": 2 * math.pi})
-            else:
-                s, en = float(e.dxf.start_angle), float(e.dxf.end_angle)
-                while en <= s:
-                    en += 360.0
-                # Counter-clockwise in y-up is clockwise in y-down: negate.
-                t0, t1 = -math.radians(en), -math.radians(s)
-                vectors.append({"kind": "arc", "c": c, "r": r, "t0": t0, "t1": t1})
-        elif t == "POINT":
-            vectors.append({"kind": "point", "a": P(e.dxf.location.x, e.dxf.location.y)})
+    def add_line(p, q):
+        a, b = P(*p), P(*q)
+        if a != b:
+            vectors.append({"kind": "line", "a": a, "b": b})
 
-    for e in doc.modelspace():
-        t = e.dxftype()
-        if t in ("TEXT", "MTEXT"):
-            ins = e.dxf.insert
-            txt = e.dxf.text if t == "TEXT" else e.plain_text()
-            texts.append({"text": txt, "p": P(ins.x, ins.y)})
-            continue
-        if t in ("LINE", "ARC", "CIRCLE", "POINT", "POLYLINE", "LWPOLYLINE"):
+    def add_arc(c, r, s_up, e_up, circle=False):
+        """s_up, e_up: counter-clockwise angles in the y-up frame, radians."""
+        if r <= 0:
+            return
+        if circle:
+            vectors.append({"kind": "circle", "c": P(*c), "r": r, "t0": 0.0, "t1": 2 * math.pi})
+            return
+        while e_up <= s_up:
+            e_up += 2 * math.pi
+        # Counter-clockwise with y up is clockwise with y down: negate.
+        vectors.append({"kind": "arc", "c": P(*c), "r": r, "t0": -e_up, "t1": -s_up})
+
+    def add_poly(verts, closed):
+        n = len(verts)
+        for i in range(n if closed else n - 1):
+            (x0, y0, b), (x1, y1, _) = verts[i], verts[(i + 1) % n]
+            if (x0, y0) == (x1, y1):
+                continue
+            if abs(b) > 1e-12:
+                c, r, a0, a1 = _bulge_arc((x0, y0), (x1, y1), b)
+                add_arc(c, r, a0, a1)
+            else:
+                add_line((x0, y0), (x1, y1))
+
+    with open(path, "rt", errors="replace") as f:
+        tags = [(t.code, t.value) for t in ascii_tags_loader(f)]
+    # Entities of the ENTITIES section: lists of (code, value) tags.
+    ents, cur, in_ent = [], None, False
+    for i, (code, value) in enumerate(tags):
+        if code == 0:
+            if value == "SECTION" and i + 1 < len(tags) and tags[i + 1] == (2, "ENTITIES"):
+                in_ent = True
+                continue
+            if value == "ENDSEC":
+                if in_ent and cur:
+                    ents.append(cur)
+                in_ent, cur = False, None
+                continue
+            if in_ent:
+                if cur:
+                    ents.append(cur)
+                cur = [value]
+                continue
+        if in_ent and cur is not None:
+            cur.append((code, value))
+
+    def num(e, code, default=0.0):
+        for c, v in e[1:]:
+            if c == code:
+                return float(v)
+        return default
+
+    poly = None  # (vertices, closed) of an open POLYLINE
+    for e in ents:
+        t = e[0]
+        if poly is not None and t != "VERTEX":
+            add_poly(*poly)
+            poly = None
+        if t == "LINE":
             written += 1
-        if t in ("POLYLINE", "LWPOLYLINE"):
-            for v in e.virtual_entities():
-                add(v)
-        else:
-            add(e)
+            add_line((num(e, 10), num(e, 20)), (num(e, 11), num(e, 21)))
+        elif t == "CIRCLE":
+            written += 1
+            add_arc((num(e, 10), num(e, 20)), num(e, 40), 0, 0, circle=True)
+        elif t == "ARC":
+            written += 1
+            add_arc((num(e, 10), num(e, 20)), num(e, 40),
+                    math.radians(num(e, 50)), math.radians(num(e, 51)))
+        elif t == "POINT":
+            written += 1
+            vectors.append({"kind": "point", "a": P(num(e, 10), num(e, 20))})
+        elif t == "POLYLINE":
+            written += 1
+            poly = ([], int(num(e, 70)) & 1 == 1)
+        elif t == "VERTEX" and poly is not None:
+            poly[0].append((num(e, 10), num(e, 20), num(e, 42)))
+        elif t == "LWPOLYLINE":
+            written += 1
+            verts = []
+            for c, v in e[1:]:
+                if c == 10:
+                    verts.append([float(v), 0.0, 0.0])
+                elif c == 20 and verts:
+                    verts[-1][1] = float(v)
+                elif c == 42 and verts:
+                    verts[-1][2] = float(v)
+            add_poly([tuple(v) for v in verts], int(num(e, 70)) & 1 == 1)
+        elif t in ("TEXT", "MTEXT"):
+            txt = "".join(v for c, v in e[1:] if c in (1, 3))
+            texts.append({"text": txt, "p": P(num(e, 10), num(e, 20))})
+    if poly is not None:
+        add_poly(*poly)
     return vectors, texts, written
 
 
 # -- sampling ----------------------------------------------------------------
 
-def _sample(v, spacing):
-    """Points, unit tangents and the length each point stands for."""
-    if v["kind"] == "line":
-        a, b = v["a"], v["b"]
-        L = math.hypot(b[0] - a[0], b[1] - a[1])
-        n = max(1, int(math.ceil(L / spacing)))
-        t = (np.arange(n) + 0.5) / n
-        pts = np.stack([a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t], 1)
-        tan = np.tile([(b[0] - a[0]) / L, (b[1] - a[1]) / L], (n, 1))
-        return pts, tan, np.full(n, L / n)
-    if v["kind"] == "point":
-        return np.zeros((0, 2)), np.zeros((0, 2)), np.zeros(0)
-    c, r, t0, t1 = v["c"], v["r"], v["t0"], v["t1"]
-    L = r * (t1 - t0)
-    n = max(1, int(math.ceil(L / spacing)))
-    t = t0 + (t1 - t0) * (np.arange(n) + 0.5) / n
-    pts = np.stack([c[0] + r * np.cos(t), c[1] + r * np.sin(t)], 1)
-    tan = np.stack([-np.sin(t), np.cos(t)], 1)
-    return pts, tan, np.full(n, L / n)
-
-
 def sample_all(vecs, spacing=SPACING):
+    """Samples every `spacing` px along the vectors: points, unit tangents,
+    the length each sample stands for and the vector it belongs to."""
+    li = [i for i, v in enumerate(vecs) if v["kind"] == "line"]
+    ai = [i for i, v in enumerate(vecs) if v["kind"] in ("arc", "circle")]
     P, T, W, I = [], [], [], []
-    for i, v in enumerate(vecs):
-        p, t, w = _sample(v, spacing)
-        P.append(p)
-        T.append(t)
-        W.append(w)
-        I.append(np.full(len(w), i, dtype=np.int64))
+    if li:
+        A = np.array([vecs[i]["a"] for i in li], dtype=np.float64)
+        B = np.array([vecs[i]["b"] for i in li], dtype=np.float64)
+        D = B - A
+        L = np.hypot(D[:, 0], D[:, 1])
+        n = np.maximum(1, np.ceil(L / spacing)).astype(np.int64)
+        rep = np.repeat(np.arange(len(li)), n)
+        j = np.arange(n.sum()) - np.repeat(np.cumsum(n) - n, n)
+        t = (j + 0.5) / n[rep]
+        P.append(A[rep] + D[rep] * t[:, None])
+        T.append((D / L[:, None])[rep])
+        W.append((L / n)[rep])
+        I.append(np.array(li, dtype=np.int64)[rep])
+    if ai:
+        C = np.array([vecs[i]["c"] for i in ai], dtype=np.float64)
+        R = np.array([vecs[i]["r"] for i in ai], dtype=np.float64)
+        T0 = np.array([vecs[i]["t0"] for i in ai], dtype=np.float64)
+        T1 = np.array([vecs[i]["t1"] for i in ai], dtype=np.float64)
+        L = R * (T1 - T0)
+        n = np.maximum(1, np.ceil(L / spacing)).astype(np.int64)
+        rep = np.repeat(np.arange(len(ai)), n)
+        j = np.arange(n.sum()) - np.repeat(np.cumsum(n) - n, n)
+        t = T0[rep] + (T1 - T0)[rep] * (j + 0.5) / n[rep]
+        P.append(np.stack([C[rep, 0] + R[rep] * np.cos(t), C[rep, 1] + R[rep] * np.sin(t)], 1))
+        T.append(np.stack([-np.sin(t), np.cos(t)], 1))
+        W.append((L / n)[rep])
+        I.append(np.array(ai, dtype=np.int64)[rep])
     if not P:
         return np.zeros((0, 2)), np.zeros((0, 2)), np.zeros(0), np.zeros(0, dtype=np.int64)
     return np.concatenate(P), np.concatenate(T), np.concatenate(W), np.concatenate(I)
@@ -204,7 +285,20 @@ def _match(qP, qT, qkind, tree, tT, tkind, typed, qtol=None, ttol=None):
     out = np.full(n, -1, dtype=np.int64)
     if n == 0 or tree is None:
         return out
-    tmax = float(qtol.max() if qtol is not None else ttol.max())
+    if qtol is not None:
+        # Query each tolerance on its own: most samples are of thin strokes
+        # and need not look as far as the thickest stroke's tolerance.
+        for tv in np.unique(qtol):
+            sel = np.nonzero(qtol == tv)[0]
+            out[sel] = _match_group(qP[sel], qT[sel], qkind[sel], tree, tT, tkind, typed,
+                                    np.full(len(sel), tv), None, float(tv))
+        return out
+    return _match_group(qP, qT, qkind, tree, tT, tkind, typed, None, ttol, float(ttol.max()))
+
+
+def _match_group(qP, qT, qkind, tree, tT, tkind, typed, qtol, ttol, tmax):
+    n = len(qP)
+    out = np.full(n, -1, dtype=np.int64)
     k = min(K, tree.n)
     for s in range(0, n, 100000):
         e = min(n, s + 100000)

@@ -23,7 +23,11 @@ extern char** environ;
 #include "cli/raster_ops.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/networks.h"
+#include "ocr/ocr_settings.h"
+#include "ocr/text_file.h"
 #include "ocr/text_tables.h"
+#include "ocr/training.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "raster/raster_file.h"
@@ -49,6 +53,8 @@ Usage:
   drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
   drawmill-cli batch [--jobs N] [--continue] FILE.rbt
+  drawmill-cli train [--net TRAIN.net] [--folder DIR] [--steps N] [--seed S]
+  drawmill-cli net-binary TEXT.net BINARY.net
   drawmill-cli --help | --version
 
 convert: reads the raster IN, runs the conversion (thinning, tracking, line
@@ -59,6 +65,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
   --settings FILE    read the nine settings from FILE.set (after the preset,
                      which still decides the drawing type)
   --ocr              recognise text as well (without it: vectorisation only)
+  --ocr-rotation R   how text stands: 0 (default), 90, 180, 270 or auto
+  --text FILE.txt    also write the recognised strings to FILE.txt
+                     (implies --ocr)
   --poly             join the lines into polylines after vectorising
   --tile C,R         for an image larger than 65535 pixels either way: load
                      the tile in column C and row R (1-based); without this
@@ -80,6 +89,13 @@ raster: reads IN, applies the clean-up options and writes OUT in the format
 of its extension (.bmp, .pcx, .tif, .img).
   --compression C    TIFF compression: none, packbits, g3, g4 (default g4)
   --force            overwrite OUT if it exists
+
+train: trains the text network TRAIN.net (default train.net) on the 67
+training files (one per character class, "*.CSV") in DIR (default
+"ocr csvs"), for at most N steps (default 3000000), seeded with S (default
+from the clock), and writes it back. Escape is not available here: choose
+the steps. net-binary: turns a text network into the binary form the
+program loads (StandPt1.net, StandPt2.net, User.net).
 
 batch: runs every task of a batch file (raster, settings, DXF; twelve lines
 per task, then "EOF") unattended, each task with its own settings and OCR
@@ -103,6 +119,8 @@ struct Options {
   std::vector<std::string> positional;
   std::vector<cli::RasterOp> ops;
   std::string scale, dpi, units;  // as given; empty when not
+  std::string textFile;
+  int32_t ocrRotation = 0;
   std::vector<std::string> merges;
 };
 
@@ -159,6 +177,20 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
       std::string m;
       if (!value(m)) return UsageError("--merge needs a DXF file");
       o.merges.push_back(m);
+    } else if (a == "--text") {
+      if (!value(o.textFile)) return UsageError("--text needs a file");
+      o.ocr = true;
+    } else if (a == "--ocr-rotation") {
+      std::string r;
+      if (!value(r)) return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
+      if (r == "auto") {
+        o.ocrRotation = ocr::kAutoRotation;
+      } else {
+        auto n = common::ParseInt(r);
+        if (!n || (*n != 0 && *n != 90 && *n != 180 && *n != 270))
+          return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
+        o.ocrRotation = *n;
+      }
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -277,6 +309,12 @@ int Convert(int argc, char** argv) {
     return kExitFailed;
   }
   vectors::gVectorsWorkFile.VectorsOpen = true;
+  if (o.ocr) {
+    ocr::gOcrSettings.OcrRotation = o.ocrRotation;
+    // Without networks every character reads "?"; the message says so and
+    // the run goes on, as the desktop's OCR command does.
+    (void)ocr::LoadNetworks();
+  }
   int ran = o.ocr ? vectorise::RunAllCommand() : vectorise::RunVectoriseCommand();
   if (ran != vectorise::kOk) {
     cli::EndProgressDisplay();
@@ -292,8 +330,49 @@ int Convert(int argc, char** argv) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
     return kExitFailed;
   }
+  if (!o.textFile.empty() && ocr::SaveTextFile(o.textFile) != 0) {
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", o.textFile.c_str());
+    return kExitFailed;
+  }
   if (!o.quiet) PrintStatistics(out);
   return kExitOk;
+}
+
+int Train(int argc, char** argv) {
+  ocr::TrainOptions t;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return UsageError(a + " needs a value");
+    std::string v = argv[++i];
+    if (a == "--net") {
+      t.NetPath = v;
+    } else if (a == "--folder") {
+      t.Folder = v;
+    } else if (a == "--steps" || a == "--seed") {
+      auto n = common::ParseInt(v);
+      if (!n || *n < (a == "--steps" ? 1 : 0)) return UsageError(a + " needs a whole number");
+      if (a == "--steps") t.MaxSteps = *n;
+      else t.Seed = uint32_t(*n);
+    } else {
+      return UsageError("unknown option " + a);
+    }
+  }
+  cli::StartProgressDisplay(false);
+  ocr::TrainResult r;
+  int code = ocr::TrainNetwork(t, &r);
+  cli::EndProgressDisplay();
+  if (code != ocr::kTrainOk) {
+    std::fprintf(stderr, "drawmill-cli: %s was not trained\n", t.NetPath.c_str());
+    return kExitFailed;
+  }
+  std::printf("%s trained: %d steps, %d of the last 100 correct\n", t.NetPath.c_str(), r.Steps,
+              r.Correct);
+  return kExitOk;
+}
+
+int NetBinary(int argc, char** argv) {
+  if (argc != 4) return UsageError("net-binary needs TEXT.net and BINARY.net");
+  return ocr::ConvertNetTextToBinary(argv[2], argv[3]) == ocr::kNetFileOk ? kExitOk : kExitFailed;
 }
 
 int Dxf(int argc, char** argv) {
@@ -553,5 +632,7 @@ int main(int argc, char** argv) {
   if (command == "batch") return Batch(argc, argv);
   if (command == "raster") return Raster(argc, argv);
   if (command == "dxf") return Dxf(argc, argv);
+  if (command == "train") return Train(argc, argv);
+  if (command == "net-binary") return NetBinary(argc, argv);
   return UsageError("unknown command '" + command + "'");
 }

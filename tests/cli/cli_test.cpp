@@ -240,6 +240,26 @@ TEST_F(Cli, BatchOfGoodTasksSucceedsInParallel) {
   }
 }
 
+TEST_F(Cli, OcrWritesTextEntitiesAndTheTextFile) {
+  std::string out = dir + "/halter.dxf", txt = dir + "/halter.txt";
+  auto r = RunCli("convert --quiet --text " + txt + " " +
+                  testsupport::TestData("mechanical/edocr2_halter_1bit.tif") + " " + out);
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string dxf = testsupport::ReadFileBytes(out);
+  EXPECT_NE(dxf.find("\r\nTEXT\r\n 8\r\nText\r\n"), std::string::npos);
+  std::string text = testsupport::ReadFileBytes(txt);
+  EXPECT_NE(text.find_first_not_of(" \r\n"), std::string::npos) << "the text file holds strings";
+  EXPECT_EQ(testsupport::AuditDxf(out), 0);
+}
+
+TEST_F(Cli, NetworkMaintenanceRefusesMissingFiles) {
+  auto r = RunCli("net-binary " + dir + "/none.net " + dir + "/out.net");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_FALSE(Exists(dir + "/out.net"));
+  r = RunCli("train --net " + dir + "/none.net --folder " + dir + " --steps 10");
+  EXPECT_EQ(r.status, 1) << r.output;
+}
+
 TEST_F(Cli, UsageErrors) {
   EXPECT_EQ(RunCli("").status, 2);
   EXPECT_EQ(RunCli("frobnicate").status, 2);
@@ -248,6 +268,8 @@ TEST_F(Cli, UsageErrors) {
   EXPECT_EQ(RunCli("convert --bogus a.bmp b.dxf").status, 2);
   EXPECT_EQ(RunCli("batch --jobs 0 x.rbt").status, 2);
   EXPECT_EQ(RunCli("batch").status, 2);
+  EXPECT_EQ(RunCli("convert --ocr-rotation 45 a.bmp b.dxf").status, 2);
+  EXPECT_EQ(RunCli("train --steps 0").status, 2);
 }
 
 }  // namespace
