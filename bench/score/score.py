@@ -21,10 +21,17 @@ coordinates, y down):
     VRI = sqrt(Dv (1 - Fv)). Typed: a true line only overlaps output
     lines, a true arc or circle only output arcs and circles; untyped:
     any with any;
-  - entities per true primitive (output segments, polylines exploded);
+  - entities per true primitive: output segments (polylines exploded)
+    outside the ignored areas; also the entities as written (a polyline
+    is one, text excluded, ignored areas included);
   - corners closed: the share of true corners (ends of two or more
-    primitives meeting) at which as many output end points as meet there
-    are equal to within 0.01 px, within max(2 px, half the stroke width);
+    primitives meeting; two lines continuing each other straight are no
+    corner) at which as many output end points as meet there, each of an
+    output vector overlapping one of the meeting primitives, are equal to
+    within 0.01 px, within max(2 px, half the stroke width) of the corner;
+    also the same share over the corners where only lines meet (an arc's
+    ends in DXF follow from its centre, radius and angles, so they equal
+    a line's end only when the tool put that end on the circle);
     junctions (an end on another primitive) count as closed when output
     ends are equal there or an output end lies on another output vector;
   - centre and radius error of the true circles and arcs that one output
@@ -494,6 +501,9 @@ def score(truth, dxf_path, frame="centre", details=False):
     js = [closed(j["p"], j["width"], 2, set(j["ids"])) or on_other(j["p"], j["width"])
           for j in truth.get("junctions", [])]
     r["corners"], r["corners_closed"] = len(cs), sum(cs)
+    ll = [all(gv[i]["kind"] == "line" for i in c["ids"]) for c in truth.get("corners", [])]
+    r["corners_ll"] = sum(ll)
+    r["corners_ll_closed"] = sum(1 for ok, l in zip(cs, ll) if ok and l)
     r["junctions"], r["junctions_closed"] = len(js), sum(js)
     if details:
         r["open_corners"] = [c["p"] for c, ok in zip(truth.get("corners", []), cs) if not ok]
@@ -560,10 +570,12 @@ def pool(raws):
         m[tag + "_dv"], m[tag + "_fv"] = dv, fv
         m[tag + "_vri"] = math.sqrt(max(0.0, dv * (1 - fv)))
     m["entities_per_prim"] = _div(S["out_entities"], S["gt_prims"])
+    m["written_per_prim"] = _div(S["written"], S["gt_prims"])
     m["written"] = S["written"]
     m["out_entities"] = S["out_entities"]
     m["gt_prims"] = S["gt_prims"]
     m["corners_closed"] = _div(S["corners_closed"], S["corners"])
+    m["line_corners_closed"] = _div(S["corners_ll_closed"], S["corners_ll"])
     m["junctions_closed"] = _div(S["junctions_closed"], S["junctions"])
     m["curves_found"] = _div(S["curve_found"], S["curves"])
     m["centre_err"] = _div(S["centre_err"], S["curve_found"])

@@ -657,11 +657,13 @@ void IdentifyArcs() {
         if (!NearlyCollinear(p1, p2, p3) && sums.Fit(cx, cy, r) && r > 10 && r < radiusLimit &&
             r <= kMaxCircleRadius) {
           const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
-          bool fits = ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation;
-          if (!fits) {
+          const double covered = ArcCoverage(cx, cy, r, q1, q2, 1).Percent();
+          bool fits = covered > vs.ArcDeviation;
+          if (!fits && covered > vs.ArcDeviation / 2.0) {
             // The line ends are whole pixels, so a chain of a few short
-            // lines gives a rough circle: try once more with the circle
-            // refitted to the skeleton between the chain's ends.
+            // lines gives a rough circle: when it still covers half of
+            // what is needed, try once more with the circle refitted to
+            // the skeleton between the chain's ends.
             PendingArc trial;
             trial.cx = cx;
             trial.cy = cy;

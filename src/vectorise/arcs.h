@@ -67,7 +67,8 @@ Coverage ArcCoverage(double cx, double cy, double r, PixelPoint q1, PixelPoint q
 // ends has a radius above 10 and below the limit (1000 pixels for
 // architectural drawings, else 10000), and more than `ArcDeviation` per
 // cent of the arc between the chain's ends is black (with the fitted
-// circle, or failing that with it refitted to the skeleton). A finished
+// circle, or, when that circle covers at least half of what is needed,
+// with it refitted to the skeleton). A finished
 // arc's circle is refitted to the skeleton along it; lines of this run
 // that follow that circle and touch the arc's ends (within 16 records
 // before the chain and after it) are taken into it, and the arc written

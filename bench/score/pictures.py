@@ -2,10 +2,10 @@
 """Pictures of results: a DXF rendered to PNG, and overlays for looking
 at where a tool and the truth part.
 
-    render.py dxf IN.dxf OUT.png [--size PX]
+    pictures.py dxf IN.dxf OUT.png [--size PX]
         the DXF as CAD shows it (ezdxf drawing add-on, matplotlib), black
         on white, at most PX pixels on the longer side
-    render.py overlay IMAGE IN.dxf OUT.png [--truth T.json] [--frame F]
+    pictures.py overlay IMAGE IN.dxf OUT.png [--truth T.json] [--frame F]
                       [--box X0 Y0 X1 Y1] [--zoom Z]
         the raster in grey, the truth in green, the output in red with its
         end points as dots, cropped to a pixel box and magnified
