@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_sheet.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
@@ -26,43 +27,11 @@
 
 namespace {
 
-constexpr int32_t kWidth = 10000, kHeight = 14000;
-constexpr double kMegapixels = double(kWidth) * kHeight / 1e6;
-
-struct Lcg {
-  uint64_t s = 0x2545F4914F6CDD1Dull;
-  uint32_t Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return uint32_t(s >> 33);
-  }
-  int32_t In(int32_t lo, int32_t hi) { return lo + int32_t(Next() % uint32_t(hi - lo + 1)); }
-};
-
-class Sheet {
- public:
-  Sheet() : stride_(raster::StrideFor(kWidth)), bits_(std::size_t(stride_) * kHeight, 0xFF) {}
-  void Dot(int32_t x, int32_t y) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    bits_[std::size_t(y) * stride_ + std::size_t(x / 8)] &= uint8_t(~(0x80u >> (x % 8)));
-  }
-  void Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) Dot(x, y);
-  }
-  void Line(double x0, double y0, double x1, double y1, int32_t t) {
-    const double n = std::max(std::fabs(x1 - x0), std::fabs(y1 - y0));
-    for (int32_t i = 0; i <= int32_t(n); ++i) {
-      const double f = n > 0 ? i / n : 0;
-      const int32_t x = int32_t(x0 + f * (x1 - x0)), y = int32_t(y0 + f * (y1 - y0));
-      Box(x, y, x + t - 1, y + t - 1);
-    }
-  }
-  const std::vector<uint8_t>& Bits() const { return bits_; }
-
- private:
-  int32_t stride_;
-  std::vector<uint8_t> bits_;
-};
+using bench::kHeight;
+using bench::kMegapixels;
+using bench::kWidth;
+using bench::Lcg;
+using bench::Sheet;
 
 const std::vector<uint8_t>& Drawing() {
   static const std::vector<uint8_t> bits = [] {

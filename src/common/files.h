@@ -43,6 +43,9 @@ class SaveFile {
 // `SaveFile::Write`; false when the hook refuses it or `fwrite` wrote less.
 bool WriteBytes(std::FILE* stream, const void* data, std::size_t bytes);
 
+// Reads a whole file into `text`; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
 // The folder of shipped data, <bin>/../share/drawmill beside the running
 // program (build tree and installation alike), else "data".
 std::string DataFolderBesideProgram();

@@ -109,16 +109,8 @@ std::string RasterTypeOf(const std::string& path) {
 int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
                   const VectorSettings& start) {
   tasks.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
   std::string text;
-  bool ok = f != nullptr;
-  if (ok) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    ok = !std::ferror(f);
-    std::fclose(f);
-  }
+  const bool ok = common::ReadWholeFile(path, text);
   if (!ok) {
     ShowBatchFileNotOpened(path);
     return kFileError;

@@ -168,16 +168,8 @@ std::string FormatDefaults(const DefaultsValues& v) {
 }
 
 int ReadDefaults(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
   std::string text;
-  bool ok = f != nullptr;
-  if (ok) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    ok = !std::ferror(f);
-    std::fclose(f);
-  }
+  const bool ok = common::ReadWholeFile(path, text);
   if (!ok) {
     platform::MessageBox("Defaults.ini file could not be opened", kDefaultsError,
                          platform::Icon::Warning);
