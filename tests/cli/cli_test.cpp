@@ -260,6 +260,31 @@ TEST_F(Cli, NetworkMaintenanceRefusesMissingFiles) {
   EXPECT_EQ(r.status, 1) << r.output;
 }
 
+TEST_F(Cli, ParallelBatchOfRealDrawingsMatchesTheSerialRun) {
+  const char* scans[] = {"fax_ccitt/CCITT_2.TIF", "fax_ccitt/CCITT_3.TIF",
+                         "mechanical/edocr2_halter_1bit.tif"};
+  std::string serial = testsupport::ScratchDir(), parallel = testsupport::ScratchDir();
+  for (const std::string& out : {serial, parallel}) {
+    std::vector<std::pair<std::string, std::string>> tasks;
+    for (int i = 0; i < 3; ++i)
+      tasks.push_back({testsupport::TestData(scans[i]), out + "/" + std::to_string(i) + ".dxf"});
+    testsupport::WriteFileBytes(out + "/three.rbt", BatchFile(tasks));
+  }
+  auto r = RunCli("batch " + serial + "/three.rbt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = RunCli("batch --jobs 3 " + parallel + "/three.rbt");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(scans[i]);
+    std::string a = serial + "/" + std::to_string(i) + ".dxf";
+    std::string b = parallel + "/" + std::to_string(i) + ".dxf";
+    EXPECT_EQ(testsupport::AuditDxf(a), 0);
+    std::string bytes = testsupport::ReadFileBytes(a);
+    EXPECT_NE(bytes.find("\r\nLINE\r\n"), std::string::npos);
+    EXPECT_TRUE(bytes == testsupport::ReadFileBytes(b)) << "the parallel run writes the same DXF";
+  }
+}
+
 TEST_F(Cli, UsageErrors) {
   EXPECT_EQ(RunCli("").status, 2);
   EXPECT_EQ(RunCli("frobnicate").status, 2);
