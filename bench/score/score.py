@@ -28,7 +28,9 @@ coordinates, y down):
     primitives meeting; two lines continuing each other straight are no
     corner) at which as many output end points as meet there, each of an
     output vector overlapping one of the meeting primitives, are equal to
-    within 0.01 px, within max(2 px, half the stroke width) of the corner;
+    within 0.01 px, within max(3 px, the stroke width) of the corner
+    (thinning pulls the skeleton's vertex back from an acute corner by a
+    pixel or two: this measure is about closure, F1 and VRI about place);
     also the same share over the corners where only lines meet (an arc's
     ends in DXF follow from its centre, radius and angles, so they equal
     a line's end only when the tool put that end on the circle);
@@ -464,10 +466,10 @@ def score(truth, dxf_path, frame="centre", details=False):
 
     def closed(p, width, need, ids):
         """`need` ends of distinct output vectors, each overlapping one of
-        the primitives that meet at p, are equal within max(2, w/2) of p."""
+        the primitives that meet at p, are equal within max(3, w) of p."""
         if etree is None:
             return False
-        rc = max(2.0, width / 2.0)
+        rc = max(3.0, width)
         near = [j for j in etree.query_ball_point(p, rc)
                 if overlaps.get(e_own[j], set()) & ids]
         if len(near) < need:
@@ -484,7 +486,7 @@ def score(truth, dxf_path, frame="centre", details=False):
         """An output end near p lying on another output vector."""
         if etree is None:
             return False
-        rc = max(2.0, width / 2.0)
+        rc = max(3.0, width)
         for j in etree.query_ball_point(p, rc):
             q = e_pts[j]
             for i in _vectors_near(q):

@@ -250,8 +250,10 @@ def _lamp(sh, x, ya, yb, pen):
 
 
 def _ground(sh, x, y, pen):
+    """Earth symbol hanging from (x, y): a 2 mm stub onto three bars."""
+    sh.line((x, y), (x, y + 2.0), pen, "ground")
     for i, w in enumerate((3.0, 2.0, 1.0)):
-        sh.line((x - w, y + i * 1.0), (x + w, y + i * 1.0), pen, "ground")
+        sh.line((x - w, y + 2.0 + i * 1.0), (x + w, y + 2.0 + i * 1.0), pen, "ground")
 
 
 def circuit(sh, box, labels):

@@ -246,6 +246,7 @@ class Sheet:
             "type": self.kind, "dpi": self.dpi,
             "width": self.width, "height": self.height,
             "skew": skew_deg,
+            "wobble": round(self.wobble, 4),
             "primitives": [_export(i, p) for i, p in enumerate(self.prims)],
             "labels": labels,
             "ignore": [[round(v, 2) for v in b] for b in ignore],
@@ -376,8 +377,11 @@ def _on_interior(pt, p, tol=1e-3):
 
 
 def find_meetings(prims, ignore, tol=1e-3):
-    """Corners: points where the ends of two or more primitives coincide,
-    except two lines continuing each other within 10 degrees. Junctions: an end lying on the interior of another primitive (a T).
+    """Corners: points where the ends of two or more primitives coincide.
+    Junctions: an end lying on the interior of another primitive (a T), or
+    ends meeting where two of them are lines continuing each other within
+    10 degrees (a T made of three ends). Two such lines alone make
+    neither.
     Both outside the ignored areas (arrowheads, dots, text)."""
     cell = 8.0
     ends, dirs = [], []
@@ -389,7 +393,7 @@ def find_meetings(prims, ignore, tol=1e-3):
     for k, (e, i) in enumerate(ends):
         grid.setdefault((int(e[0] // cell), int(e[1] // cell)), []).append(k)
     used = [False] * len(ends)
-    corners = []
+    corners, meet_junctions = [], []
     for k, (e, i) in enumerate(ends):
         if used[k]:
             continue
@@ -403,13 +407,30 @@ def find_meetings(prims, ignore, tol=1e-3):
         for m in group:
             used[m] = True
         ids = sorted({ends[m][1] for m in group})
-        if len(group) == 2 and all(prims[ends[m][1]]["kind"] == "line" for m in group):
-            d0, d1 = dirs[group[0]], dirs[group[1]]
-            if d0[0] * d1[0] + d0[1] * d1[1] < -math.cos(math.radians(10)):
-                continue  # two lines continuing each other: no corner
-        if len(ids) >= 2 and not _in_boxes(e, ignore):
-            corners.append({"p": _r(e), "ids": ids, "degree": len(group),
-                            "width": max(prims[j]["width"] for j in ids)})
+        if len(ids) < 2 or _in_boxes(e, ignore):
+            continue
+        # Two lines continuing each other within 10 degrees are one line
+        # passing through: with nothing else there, no corner at all; with
+        # other ends there, a junction on that line.
+        free = list(group)
+        passing = 0
+        for m in group:
+            if m not in free or prims[ends[m][1]]["kind"] != "line":
+                continue
+            for n in free:
+                if n == m or ends[n][1] == ends[m][1] or prims[ends[n][1]]["kind"] != "line":
+                    continue
+                d0, d1 = dirs[m], dirs[n]
+                if d0[0] * d1[0] + d0[1] * d1[1] < -math.cos(math.radians(10)):
+                    free.remove(m)
+                    free.remove(n)
+                    passing += 1
+                    break
+        width = max(prims[j]["width"] for j in ids)
+        if passing == 0:
+            corners.append({"p": _r(e), "ids": ids, "degree": len(group), "width": width})
+        elif free:
+            meet_junctions.append({"p": _r(e), "ids": ids, "width": width})
     # Junctions: test each end against primitives whose box is near.
     pgrid = {}
     big = 64.0
@@ -423,8 +444,8 @@ def find_meetings(prims, ignore, tol=1e-3):
         for ix in range(int(min(xs) // big), int(max(xs) // big) + 1):
             for iy in range(int(min(ys) // big), int(max(ys) // big) + 1):
                 pgrid.setdefault((ix, iy), []).append(j)
-    junctions = []
-    seen = set()
+    junctions = list(meet_junctions)
+    seen = {(round(j["p"][0], 2), round(j["p"][1], 2)) for j in junctions}
     for e, i in ends:
         if _in_boxes(e, ignore):
             continue

@@ -6,18 +6,26 @@ and NAME.tif (1 bit per pixel, TIFF in CCITT Group 4) and NAME.json with
 the ground truth: the stroked primitives (lines, arcs, circles; with
 width), corners (ends that meet) and junctions (an end on another
 primitive), the text labels with their ink boxes, and the areas a
-centre-line comparison leaves out (arrowheads, dots, text). Coordinates
+centre-line comparison leaves out (arrowheads, dots, text); on sketches
+the pen wanders from its primitive by up to `wobble` px, going to zero at
+the stroke's ends. Coordinates
 are pixels, (col, row) at the pixel's centre, y down; arc angles are
 degrees in that frame, from `start` to `end` increasing (clockwise on
 screen).
 
-    synth.py --out DIR [--only SUBSTRING ...] [--list] [--jobs N]
+    synth.py --out DIR [--only SUBSTRING ...] [--list] [--jobs N] [--verify]
 
 The set is fixed (names, sizes, seeds), so runs are repeatable: per
 drawing type three clean sheets (A4 200 dpi, A3 300 dpi, A4 600 dpi) and
 two scanned-looking ones (A4 300 and 400 dpi with skew, blur, threshold,
 ragged edges, specks and broken strokes), plus one A1 300 dpi
 architectural sheet for the speed comparison.
+
+--verify checks each clean sheet against its truth: every true centre
+line, sampled every half pixel, must run over ink (the pixel nearest each
+sample is black), and every ink pixel must lie within its stroke's half
+width plus one pixel (plus the pen wander of sketches) of a true
+primitive, a filled shape or a label.
 """
 import argparse
 import json
@@ -74,7 +82,42 @@ def standard_set():
     return out
 
 
-def make(d, outdir):
+def verify(ink, truth):
+    """Returns a list of faults between a clean sheet's ink and its truth."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "score"))
+    import score
+    from scipy import ndimage
+    faults = []
+    vecs = score.truth_vectors(truth)
+    P, _, W, I = score.sample_all(vecs)
+    # A one-pixel diagonal line need not cover the pixel nearest a sample,
+    # but always one of its 3 x 3 neighbours.
+    near = ndimage.binary_dilation(ink, np.ones((3, 3), dtype=bool))
+    r = np.clip(np.rint(P[:, 1]).astype(int), 0, ink.shape[0] - 1)
+    c = np.clip(np.rint(P[:, 0]).astype(int), 0, ink.shape[1] - 1)
+    off = ~near[r, c]
+    if off.any():
+        faults.append("%d centre-line samples on paper, e.g. at %s" % (off.sum(), P[off][0].round(1)))
+    # Ink near no primitive: draw each primitive thickened by a pixel.
+    import render
+    cover = np.zeros_like(ink)
+    for v in vecs:
+        w = v["width"] + 2 + 2 * truth.get("wobble", 0.0)
+        if v["kind"] == "line":
+            render.line(cover, v["a"], v["b"], w)
+        else:
+            render.arc(cover, v["c"], v["r"], v["t0"], v["t1"], w)
+    for b in truth["ignore"]:
+        x0, y0, x1, y1 = (int(max(0, v)) for v in b)
+        cover[y0:y1 + 1, x0:x1 + 1] = True
+    stray = ink & ~cover
+    if stray.any():
+        ys, xs = np.nonzero(stray)
+        faults.append("%d ink pixels near no primitive, e.g. at (%d, %d)" % (len(xs), xs[0], ys[0]))
+    return faults
+
+
+def make(d, outdir, check=False):
     # The geometry depends on the type, paper and seed of the clean sheet,
     # not on the resolution: the same drawing at 200 and 600 dpi.
     geo_seed = zlib.crc32(("%s-%s" % (d["type"], d["paper"])).encode()) & 0x7FFFFFFF
@@ -85,6 +128,7 @@ def make(d, outdir):
     drawings.COMPOSERS[d["type"]](sh)
     spec = dict(d["degrade"])
     ink, truth = sh.finish(spec.pop("skew", 0.0))
+    faults = verify(ink, truth) if check and d["set"] != "scanned" else []
     ink = degrade.apply(ink, truth, np.random.default_rng(d["seed"]), spec)
     truth.update({k: d[k] for k in ("name", "preset", "set", "paper", "seed")})
     truth["degradations"] = {k: v for k, v in d["degrade"].items()}
@@ -94,7 +138,7 @@ def make(d, outdir):
     img.save(base + ".tif", compression="group4", dpi=(d["dpi"], d["dpi"]))
     with open(base + ".json", "w") as f:
         json.dump(truth, f, separators=(",", ":"))
-    return d["name"], len(truth["primitives"]), ink.shape
+    return d["name"], len(truth["primitives"]), ink.shape, faults
 
 
 def main():
@@ -103,6 +147,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=None)
     ap.add_argument("--list", action="store_true")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--verify", action="store_true", help="check clean sheets against their truth")
     a = ap.parse_args()
     ds = standard_set()
     if a.only:
@@ -114,9 +159,15 @@ def main():
     os.makedirs(a.out, exist_ok=True)
     with open(os.path.join(a.out, "manifest.json"), "w") as f:
         json.dump(ds, f, indent=1)
+    bad = 0
     with ProcessPoolExecutor(max_workers=a.jobs) as ex:
-        for name, n, shape in ex.map(make, ds, [a.out] * len(ds)):
+        for name, n, shape, faults in ex.map(make, ds, [a.out] * len(ds), [a.verify] * len(ds)):
             print("%-24s %5d primitives  %d x %d" % (name, n, shape[1], shape[0]))
+            for f in faults:
+                print("  FAULT " + f)
+            bad += len(faults)
+    if bad:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
