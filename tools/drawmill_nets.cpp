@@ -1,14 +1,18 @@
 // drawmill_nets.cpp: makes the OCR networks that ship in data/.
 //
-//   drawmill-nets trainset --out DIR --seed S [--per-class N] [--held-out]
+//   drawmill-nets trainset --out DIR --seed S [--per-class N] [--held-out] [--wide]
 //       renders the 67 training files (the training format) from the fonts
 //       of fonts.h, every sample put through the run's thinning and
 //       right-angle passes and the recognition's identification and
-//       12 x 16 rendering;
+//       12 x 16 rendering; --wide draws from more fonts and varies the
+//       lettering more (see MakeTrainingSet);
 //   drawmill-nets init --net FILE --hidden H --seed S
 //       a new text net file: the 67 standard classes, weights drawn with S;
 //   drawmill-nets train --folder DIR --net FILE --steps N --seed S
-//       trains FILE further on DIR with the program's own training;
+//                       [--rate-from R0 --rate-to R1]
+//       trains FILE further on DIR with the program's own training, or,
+//       with --rate-from, with its back-propagation at a learning rate
+//       falling geometrically from R0 to R1 over the N steps;
 //   drawmill-nets binary --net FILE --out OUT
 //       the binary net file of a text net file;
 //   drawmill-nets eval --folder DIR --net A.net [--net2 B.net]
@@ -16,6 +20,7 @@
 // Every random choice comes from the seed, so the same arguments give the
 // same files.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -76,10 +81,18 @@ std::string SourcesOf(char c) {
 }
 bool Untrained(int k) { return SourcesOf(char(ocr::TrainingClassChar(k))).empty(); }
 
-int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut) {
+// `wide`: the training fonts and their bold, light and oblique cuts
+// (fonts::kMoreTraining), lettering condensed to 0.6 or widened to 1.3 and
+// slanted -0.12 .. 0.28; otherwise the first fonts only, aspect 0.8 .. 1.25,
+// slant -0.08 .. 0.25 (the sets the first networks were made from). The
+// held-out set is always drawn the second way.
+int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool heldOut, bool wide) {
   std::filesystem::create_directories(out);
   std::vector<glyphs::Font> fonts;
-  for (const auto& source : heldOut ? fonts::kHeldOut : fonts::kTraining) {
+  wide = wide && !heldOut;
+  std::vector<std::string> sources = heldOut ? fonts::kHeldOut : fonts::kTraining;
+  if (wide) sources.insert(sources.end(), fonts::kMoreTraining.begin(), fonts::kMoreTraining.end());
+  for (const auto& source : sources) {
     glyphs::Font f = glyphs::LoadFont(source);
     if (!f.Valid) {
       std::fprintf(stderr, "drawmill-nets: font %s cannot be read\n", source.c_str());
@@ -107,8 +120,13 @@ int MakeTrainingSet(const std::string& out, uint32_t seed, int perClass, bool he
       const int maxStroke = std::clamp(int(st.CapHeight / 7), 1, 5);
       st.Stroke = 1 + int(rng() % unsigned(maxStroke)) + (u(rng) - 0.5) * 0.4;
       st.Embolden = u(rng) < 0.5 ? 0 : u(rng) * std::min(2.5, st.CapHeight / 12);
-      st.Slant = u(rng) < 0.35 ? 0 : -0.08 + u(rng) * 0.33;
-      st.Aspect = 0.8 + u(rng) * 0.45;
+      if (wide) {
+        st.Slant = u(rng) < 0.35 ? 0 : -0.12 + u(rng) * 0.4;
+        st.Aspect = 0.6 + u(rng) * 0.7;
+      } else {
+        st.Slant = u(rng) < 0.35 ? 0 : -0.08 + u(rng) * 0.33;
+        st.Aspect = 0.8 + u(rng) * 0.45;
+      }
       const int degrees = int(rng() % 4) * 90;
       static constexpr int32_t kLineWidths[3] = {6, 10, 14};
       const int32_t lineWidth = kLineWidths[rng() % 3];
@@ -148,6 +166,62 @@ int Train(const std::string& folder, const std::string& netPath, int steps, uint
   if (ocr::TrainNetwork(o, &r) != ocr::kTrainOk) return 1;
   std::fprintf(stderr, "drawmill-nets: %s on %s: %d steps, %s\n", netPath.c_str(), folder.c_str(),
                r.Steps, r.Report.c_str());
+  return 0;
+}
+
+// One back-propagation step of the program's training (the forward pass of
+// the classification, squared error, sigmoid outputs) with learning rate
+// `rate` instead of the fixed one. Returns true on a hit.
+bool StepAtRate(ocr::CharNet& net, const ocr::TrainingSample& s, float rate) {
+  for (std::size_t i = 0; i < net.Inputs.size(); ++i) net.Inputs[i] = s.Inputs[i];
+  const ocr::Winner w = ocr::EvaluateNet(net);
+  const std::size_t nh = net.Hidden.size(), no = net.Outputs.size();
+  std::vector<float> hiddenDelta(nh, 0.0f);
+  for (std::size_t k = 0; k < no; ++k) {
+    ocr::Neuron& o = net.Outputs[k];
+    const float t = (int32_t(k + 1) == s.ClassNumber) ? 1.0f : 0.0f;
+    const float dk = o.Output * (t - o.Output) * (1.0f - o.Output);
+    if (dk == 0.0f) continue;
+    o.Threshold -= rate * dk;
+    for (std::size_t j = 0; j < o.Weights.size() && j < nh; ++j) {
+      const float hj = net.Hidden[j].Output;
+      o.Weights[j] += rate * dk * hj;
+      hiddenDelta[j] += hj * o.Weights[j] * (1.0f - hj) * dk;
+    }
+  }
+  for (std::size_t j = 0; j < nh; ++j) {
+    const float dj = hiddenDelta[j];
+    if (dj == 0.0f) continue;
+    ocr::Neuron& h = net.Hidden[j];
+    h.Threshold -= rate * dj;
+    for (std::size_t i = 0; i < h.Weights.size(); ++i)
+      if (net.Inputs[i] != 0) h.Weights[i] += rate * dj * net.Inputs[i];
+  }
+  return w.Index == s.ClassNumber;
+}
+
+// Training with a learning rate that falls geometrically from `rateFrom`
+// to `rateTo` over the `steps` steps: large steps find the shapes, small
+// ones settle the weights instead of leaving them where the last few
+// samples pushed them.
+int TrainDecaying(const std::string& folder, const std::string& netPath, int steps, uint32_t seed,
+                  double rateFrom, double rateTo) {
+  ocr::CharNet net;
+  if (ocr::ReadNetText(netPath, net) != ocr::kNetFileOk) return 1;
+  std::vector<ocr::TrainingSample> samples;
+  if (ocr::LoadTrainingSet(folder, samples) == 0) return 1;
+  std::mt19937 rng(seed);
+  int hits = 0;
+  const int last = std::min(steps, 10000);
+  const double ratio = rateTo / rateFrom;
+  for (int s = 0; s < steps; ++s) {
+    const float rate = float(rateFrom * std::pow(ratio, double(s) / std::max(steps - 1, 1)));
+    const bool hit = StepAtRate(net, samples[rng() % samples.size()], rate);
+    if (s >= steps - last) hits += hit ? 1 : 0;
+  }
+  if (ocr::WriteNetText(netPath, net) != ocr::kNetFileOk) return 1;
+  std::fprintf(stderr, "drawmill-nets: %s on %s: %d steps at rate %.4f .. %.4f, %.1f %% hits in the last %d\n",
+               netPath.c_str(), folder.c_str(), steps, rateFrom, rateTo, 100.0 * hits / std::max(last, 1), last);
   return 0;
 }
 
@@ -196,10 +270,15 @@ int main(int argc, char** argv) {
   if (cmd == "trainset")
     return MakeTrainingSet(Arg(argc, argv, "--out", "trainset"), seed,
                            std::atoi(Arg(argc, argv, "--per-class", "0").c_str()),
-                           Flag(argc, argv, "--held-out"));
+                           Flag(argc, argv, "--held-out"), Flag(argc, argv, "--wide"));
   if (cmd == "init")
     return Init(Arg(argc, argv, "--net", "train.net"),
                 std::atoi(Arg(argc, argv, "--hidden", "100").c_str()), seed);
+  if (cmd == "train" && !Arg(argc, argv, "--rate-from", "").empty())
+    return TrainDecaying(Arg(argc, argv, "--folder", "trainset"), Arg(argc, argv, "--net", "train.net"),
+                         std::atoi(Arg(argc, argv, "--steps", "300000").c_str()), seed,
+                         std::strtod(Arg(argc, argv, "--rate-from", "0.5").c_str(), nullptr),
+                         std::strtod(Arg(argc, argv, "--rate-to", "0.5").c_str(), nullptr));
   if (cmd == "train")
     return Train(Arg(argc, argv, "--folder", "trainset"), Arg(argc, argv, "--net", "train.net"),
                  std::atoi(Arg(argc, argv, "--steps", "300000").c_str()), seed);

@@ -22,6 +22,21 @@ inline const std::vector<std::string> kTraining = {
     "/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
 };
 
+// Bold, light, oblique and monospaced cuts of further sans-serif families
+// (drawmill-nets trainset --wide). None is a cut of a held-out font: no
+// Liberation Sans, no Nimbus Sans Narrow, no other weight of Roman Duplex.
+inline const std::vector<std::string> kMoreTraining = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMono-Regular.ttf",
+    "/usr/share/fonts/truetype/noto/NotoSansMono-Bold.ttf",
+    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf",
+    "/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf",
+    "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
+};
+
 // Never seen in training.
 inline const std::vector<std::string> kHeldOut = {
     "hershey:rowmand",
