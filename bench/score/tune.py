@@ -2,13 +2,14 @@
 """Tunes one preset on the synthetic sheets of its drawing type.
 
     tune.py --type TYPE [--work DIR] [--cli PATH] [--start FILE.set]
-            [--rounds N] [--jobs N] [--sheets SUBSTRING ...]
+            [--rounds N] [--jobs N] [--only SUBSTRING ...] [--fields F ...]
 
 Uses the sheets a `bench/run` left in WORK/inputs (regenerating them when
 missing). Starting from the given settings (default data/PRESET.set), it
 changes one setting at a time over a list of candidate values, keeps the
 value that scores best, and goes round all settings `--rounds` times
-(coordinate search). Each candidate is converted by drawmill-cli on the
+(coordinate search). `--type all` tunes the User preset on the sheets of
+every type. Each candidate is converted by drawmill-cli on the
 type's clean and scanned sheets and scored as in the benchmark; results are
 cached in WORK/tune, so a second run only converts what is new.
 
@@ -40,13 +41,13 @@ CANDIDATES = {
     "LineDeviation": [0, 1, 10, 20, 30, 50, 80],
     "ArcDeviation": [0, 50, 60, 70, 75, 80, 85, 90, 95],
     "HVSnap": [0, 1, 2, 3, 4, 6, 8],
-    "CornerSnap": [0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20],
+    "CornerSnap": [0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 20, 25, 30, 40],
     "PassThroSnap": [0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16],
     "Orthogonality": [0, 1],
     "PolyOn": [0, 1],
 }
 PRESET = {"architectural": "arch", "electrical": "elec", "mechanical": "mech", "cnc": "cnc",
-          "map": "map", "sketch": "sketch"}
+          "map": "map", "sketch": "sketch", "all": "user"}
 
 
 def objective(clean, scanned):
@@ -124,6 +125,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=2)
     ap.add_argument("--jobs", type=int, default=5)
     ap.add_argument("--fields", nargs="*", default=[f for f in FIELDS if f in CANDIDATES])
+    ap.add_argument("--only", nargs="*", help="sheets whose names contain one of these")
     a = ap.parse_args()
     preset = PRESET[a.type]
     inputs = os.path.join(a.work, "inputs")
@@ -131,7 +133,9 @@ def main():
         subprocess.check_call(["/usr/bin/python3", os.path.join(ROOT, "tools", "synth", "synth.py"),
                                "--out", inputs], stdout=subprocess.DEVNULL)
     with open(os.path.join(inputs, "manifest.json")) as f:
-        sheets = [d for d in json.load(f) if d["type"] == a.type and d["set"] in ("clean", "scanned")]
+        sheets = [d for d in json.load(f) if a.type in ("all", d["type"]) and d["set"] in ("clean", "scanned")]
+    if a.only:
+        sheets = [d for d in sheets if any(s in d["name"] for s in a.only)]
     start = a.start or os.path.join(ROOT, "data", preset + ".set")
     with open(start) as f:
         values = [int(v) for v in f.read().split()[:9]]
