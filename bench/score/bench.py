@@ -157,10 +157,10 @@ def prepare_real(work):
     out = []
     d = os.path.join(work, "real")
     os.makedirs(d, exist_ok=True)
-    spec = [("floorplan", "arch", os.path.join(TESTDATA, "floorplans", "mlstructfp_2cb0cff6_1bit.tif")),
+    drawings = [("floorplan", "arch", os.path.join(TESTDATA, "floorplans", "mlstructfp_2cb0cff6_1bit.tif")),
             ("schematic", "elec", os.path.join(TESTDATA, "fax_ccitt", "CCITT_2.TIF")),
             ("mechanical", "mech", os.path.join(TESTDATA, "mechanical", "edocr2_halter_1bit.tif"))]
-    for name, preset, tif in spec:
+    for name, preset, tif in drawings:
         if not os.path.exists(tif):
             continue
         pbm = os.path.join(d, name + ".pbm")

@@ -94,16 +94,16 @@ def salt_pepper(ink, rng, specks_per_mpx=150, holes_per_mpx=150):
     return ink
 
 
-def apply(ink, truth, rng, spec):
-    """Applies the degradations named in `spec` (a dict of name -> level
+def apply(ink, truth, rng, levels):
+    """Applies the degradations named in `levels` (a dict of name -> level
     dict), in scan order: strokes break on paper, the optics blur, the
     binarisation thresholds, edges fray, dirt and dropouts speckle."""
-    if "broken" in spec:
-        ink = broken_strokes(ink, truth, rng, **spec["broken"])
-    if "blur" in spec:
-        ink = blur_threshold(ink, rng, **spec["blur"])
-    if "ragged" in spec:
-        ink = ragged_edges(ink, rng, **spec["ragged"])
-    if "speckle" in spec:
-        ink = salt_pepper(ink, rng, **spec["speckle"])
+    if "broken" in levels:
+        ink = broken_strokes(ink, truth, rng, **levels["broken"])
+    if "blur" in levels:
+        ink = blur_threshold(ink, rng, **levels["blur"])
+    if "ragged" in levels:
+        ink = ragged_edges(ink, rng, **levels["ragged"])
+    if "speckle" in levels:
+        ink = salt_pepper(ink, rng, **levels["speckle"])
     return ink

@@ -71,10 +71,10 @@ def standard_set():
             out.append({"name": "%s-%s-%d-clean" % (short, paper.lower(), dpi), "type": t,
                         "preset": preset, "set": "clean", "paper": paper, "dpi": dpi,
                         "degrade": {}})
-        for k, (dpi, spec) in enumerate(((300, SCAN1), (400, SCAN2))):
+        for k, (dpi, levels) in enumerate(((300, SCAN1), (400, SCAN2))):
             out.append({"name": "%s-a4-%d-scan%d" % (short, dpi, k + 1), "type": t,
                         "preset": preset, "set": "scanned", "paper": "A4", "dpi": dpi,
-                        "degrade": spec})
+                        "degrade": levels})
     out.append({"name": "arch-a1-300-clean", "type": "architectural", "preset": "arch",
                 "set": "a1", "paper": "A1", "dpi": 300, "degrade": {}})
     for d in out:
@@ -126,10 +126,10 @@ def make(d, outdir, check=False):
     rng = np.random.default_rng(geo_seed)
     sh = Sheet(d["type"], PAPER[d["paper"]], d["dpi"], rng)
     drawings.COMPOSERS[d["type"]](sh)
-    spec = dict(d["degrade"])
-    ink, truth = sh.finish(spec.pop("skew", 0.0))
+    levels = dict(d["degrade"])
+    ink, truth = sh.finish(levels.pop("skew", 0.0))
     faults = verify(ink, truth) if check and d["set"] != "scanned" else []
-    ink = degrade.apply(ink, truth, np.random.default_rng(d["seed"]), spec)
+    ink = degrade.apply(ink, truth, np.random.default_rng(d["seed"]), levels)
     truth.update({k: d[k] for k in ("name", "preset", "set", "paper", "seed")})
     truth["degradations"] = {k: v for k, v in d["degrade"].items()}
     base = os.path.join(outdir, d["name"])
