@@ -242,7 +242,7 @@ def set_metrics(runs, tool, names, text_tool="drawmill-ocr"):
 
 
 HEAD = ("| set | tool | F1 | P | R | VRI typed | VRI untyped | Dv / Fv typed | entities / primitive (as written) "
-        "| corners closed (line corners) | junctions closed | curves found | centre err px | radius err px | text "
+        "| corners closed (line corners) | junctions closed | curves found | centre err px (median) | radius err px (median) | text "
         "| time s | time × | peak MB | memory × |")
 RULE = "|" + "---|" * 19
 
@@ -428,6 +428,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=6, help="parallel generation and scoring")
     ap.add_argument("--no-real", action="store_true", help="leave out the real drawings")
     ap.add_argument("--save", help="also write the report to this markdown file")
+    ap.add_argument("--rescore", action="store_true",
+                    help="score the outputs of the last run in --work again, running nothing")
     a = ap.parse_args()
 
     def log(msg):
@@ -436,13 +438,14 @@ def main():
 
     work = os.path.abspath(a.work)
     inputs = os.path.join(work, "inputs")
-    if os.path.isdir(inputs):
-        shutil.rmtree(inputs)
-    cmd = [PY, os.path.join(ROOT, "tools", "synth", "synth.py"), "--out", inputs, "--jobs", str(a.jobs)]
-    if a.only:
-        cmd += ["--only"] + a.only
-    log("generating the synthetic drawings ..")
-    subprocess.check_call(cmd, stdout=subprocess.DEVNULL)
+    if not a.rescore:
+        if os.path.isdir(inputs):
+            shutil.rmtree(inputs)
+        cmd = [PY, os.path.join(ROOT, "tools", "synth", "synth.py"), "--out", inputs, "--jobs", str(a.jobs)]
+        if a.only:
+            cmd += ["--only"] + a.only
+        log("generating the synthetic drawings ..")
+        subprocess.check_call(cmd, stdout=subprocess.DEVNULL)
     with open(os.path.join(inputs, "manifest.json")) as f:
         drawings = json.load(f)
     truths = {d["name"]: os.path.join(inputs, d["name"] + ".json") for d in drawings}
@@ -454,22 +457,29 @@ def main():
         fp = floorplan_truth(work, real)
         if fp:
             truths["floorplan"] = fp
-    log("running the tools ..")
-    runs = run_all(work, a.cli, a.settings_dir, drawings, real, a.repeat, log)
+    if a.rescore:
+        with open(os.path.join(work, "runs.json")) as f:
+            runs = {tuple(k.split("|", 1)): v for k, v in json.load(f).items()}
+        real = [r for r in real if ("drawmill-cli", r["name"]) in runs]
+    else:
+        log("running the tools ..")
+        runs = run_all(work, a.cli, a.settings_dir, drawings, real, a.repeat, log)
     log("scoring ..")
     score_all(work, runs, truths, a.jobs)
-    if real:
+    if real and not a.rescore:
         log("rendering the real drawings ..")
         render_real(work, runs, real)
 
     out = ["# Drawmill quality and speed benchmark", "",
-           "Run %s by `bench/run`." % datetime.datetime.now().strftime("%Y-%m-%d %H:%M")]
+           "Run %s by `bench/run`%s." % (datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
+                                         " (outputs of the last run scored again)" if a.rescore else "")]
     out += machine()
     out += ["", "Measures (bench/score/score.py): centre-line F1, precision and recall at 1.5 px; "
             "vector recovery index (typed: lines match lines, arcs and circles match curves); "
-            "entities (polylines by segment) per true primitive; corners whose ends are equal to "
-            "0.01 px; curves found (one output curve covers half of a true arc or circle) with "
-            "their mean centre and radius errors; text from a second drawmill-cli run with `--ocr`. "
+            "entities (polylines by segment) per true primitive, and as written; corners whose ends "
+            "are equal to 0.01 px (in brackets: corners where only lines meet); curves found (one "
+            "output curve covers half of a true arc or circle) with their median centre and radius "
+            "errors; text from a second drawmill-cli run with `--ocr`. "
             "Times are wall-clock seconds summed over the set's sheets, peak memory is the largest "
             "resident set of one run; × is the ratio to drawmill-cli.", ""]
     same = [runs[k]["same_from_tif"] for k in runs if k[0] == "drawmill-cli" and "same_from_tif" in runs[k]]

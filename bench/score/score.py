@@ -28,16 +28,20 @@ coordinates, y down):
     primitives meeting; two lines continuing each other straight are no
     corner) at which as many output end points as meet there, each of an
     output vector overlapping one of the meeting primitives, are equal to
-    within 0.01 px, within max(3 px, the stroke width) of the corner
-    (thinning pulls the skeleton's vertex back from an acute corner by a
-    pixel or two: this measure is about closure, F1 and VRI about place);
+    within 0.01 px, within max(3 px, the stroke width) of the corner and
+    within max(2 px, a quarter of the stroke width plus 1 px) of the line
+    or circle of each meeting primitive (thinning pulls the skeleton's vertex back from an
+    acute corner by a pixel or two, along the corner's bisector, and a
+    tool may write whole pixels; an outline's vertex lies half a stroke
+    width off the centre lines and counts only on strokes of 4 px or
+    less, where it is within 2 px of them);
     also the same share over the corners where only lines meet (an arc's
     ends in DXF follow from its centre, radius and angles, so they equal
     a line's end only when the tool put that end on the circle);
     junctions (an end on another primitive) count as closed when output
     ends are equal there or an output end lies on another output vector;
-  - centre and radius error of the true circles and arcs that one output
-    arc or circle covers for at least half their length;
+  - centre and radius error (medians) of the true circles and arcs that
+    one output arc or circle covers for at least half their length;
   - text accuracy: 1 - edit distance / length over the labels, comparing
     each label with the TEXT entities whose insertion point lies in it.
 Areas listed in the truth as `ignore` (text, arrowheads, dots) are left
@@ -445,8 +449,8 @@ def score(truth, dxf_path, frame="centre", details=False):
             c0, c1 = gv[g]["c"], ov[o]["c"]
             errs.append((math.hypot(c0[0] - c1[0], c0[1] - c1[1]), abs(gv[g]["r"] - ov[o]["r"])))
     r["curve_found"] = len(errs)
-    r["centre_err"] = float(sum(e[0] for e in errs))
-    r["radius_err"] = float(sum(e[1] for e in errs))
+    r["centre_errs"] = [round(e[0], 4) for e in errs]
+    r["radius_errs"] = [round(e[1], 4) for e in errs]
 
     # Entity counts (outside ignored areas).
     olen = np.bincount(oI, weights=oW, minlength=n_o) if n_o else np.zeros(0)
@@ -466,12 +470,15 @@ def score(truth, dxf_path, frame="centre", details=False):
 
     def closed(p, width, need, ids):
         """`need` ends of distinct output vectors, each overlapping one of
-        the primitives that meet at p, are equal within max(3, w) of p."""
+        the primitives that meet at p, are equal within max(3, w) of p, at
+        a point within max(2, w/4 + 1) of the line or circle of each."""
         if etree is None:
             return False
         rc = max(3.0, width)
+        on = max(2.0, width / 4.0 + 1.0)
         near = [j for j in etree.query_ball_point(p, rc)
-                if overlaps.get(e_own[j], set()) & ids]
+                if overlaps.get(e_own[j], set()) & ids
+                and all(_off_centre(gv[g], e_pts[j]) <= on for g in ids)]
         if len(near) < need:
             return False
         pts = e_pts[near]
@@ -482,13 +489,17 @@ def score(truth, dxf_path, frame="centre", details=False):
                 return True
         return False
 
-    def on_other(p, width):
-        """An output end near p lying on another output vector."""
+    def on_other(p, width, ids):
+        """An output end near p, on every primitive meeting there, lying on
+        another output vector."""
         if etree is None:
             return False
         rc = max(3.0, width)
+        on = max(2.0, width / 4.0 + 1.0)
         for j in etree.query_ball_point(p, rc):
             q = e_pts[j]
+            if not all(_off_centre(gv[g], q) <= on for g in ids):
+                continue
             for i in _vectors_near(q):
                 if i != e_own[j] and _dist_to(ov[i], q) <= EQUAL:
                     return True
@@ -500,7 +511,7 @@ def score(truth, dxf_path, frame="centre", details=False):
         return set(oI[seg_tree.query_ball_point(q, SPACING + 0.1)].tolist())
 
     cs = [closed(c["p"], c["width"], c["degree"], set(c["ids"])) for c in truth.get("corners", [])]
-    js = [closed(j["p"], j["width"], 2, set(j["ids"])) or on_other(j["p"], j["width"])
+    js = [closed(j["p"], j["width"], 2, set(j["ids"])) or on_other(j["p"], j["width"], set(j["ids"]))
           for j in truth.get("junctions", [])]
     r["corners"], r["corners_closed"] = len(cs), sum(cs)
     ll = [all(gv[i]["kind"] == "line" for i in c["ids"]) for c in truth.get("corners", [])]
@@ -529,6 +540,15 @@ def score(truth, dxf_path, frame="centre", details=False):
     r["text_good"] = good
     r["texts_out"] = len(texts)
     return r
+
+
+def _off_centre(v, q):
+    """Distance of q from the line (unbounded) or circle a vector lies on."""
+    if v["kind"] == "line":
+        a, b = v["a"], v["b"]
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        return abs((q[0] - a[0]) * dy - (q[1] - a[1]) * dx) / math.hypot(dx, dy)
+    return abs(math.hypot(q[0] - v["c"][0], q[1] - v["c"][1]) - v["r"])
 
 
 def _dist_to(v, q):
@@ -560,7 +580,7 @@ def pool(raws):
     S = {}
     for r in raws:
         for k, v in r.items():
-            S[k] = S.get(k, 0) + v
+            S[k] = S.get(k, [] if isinstance(v, list) else 0) + v
     m = {}
     p = _div(S.get("out_hit", 0), S.get("out_len", 0))
     rc = _div(S.get("gt_hit", 0), S.get("gt_len", 0))
@@ -580,8 +600,11 @@ def pool(raws):
     m["line_corners_closed"] = _div(S["corners_ll_closed"], S["corners_ll"])
     m["junctions_closed"] = _div(S["junctions_closed"], S["junctions"])
     m["curves_found"] = _div(S["curve_found"], S["curves"])
-    m["centre_err"] = _div(S["centre_err"], S["curve_found"])
-    m["radius_err"] = _div(S["radius_err"], S["curve_found"])
+    # Medians: one arc fitted across a fillet and its edge has a centre far
+    # away, and a mean would show that one rather than the typical error.
+    ce, re_ = S.get("centre_errs", []), S.get("radius_errs", [])
+    m["centre_err"] = float(np.median(ce)) if ce else float("nan")
+    m["radius_err"] = float(np.median(re_)) if re_ else float("nan")
     m["text_acc"] = _div(S["text_good"], S["text_chars"])
     return m
 
