@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ocr/line_work.h"
 #include "ocr/objects.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/strings.h"
@@ -200,10 +201,20 @@ int RecogniseText() {
   const bool usePrepared = prepared.size() == img.Bits.size() && prepared == img.Bits;
   std::vector<uint8_t> own;
   if (!usePrepared) own = img.Bits;
+  // Leaders and other line work running into lettering are taken off a
+  // scratch copy first, so the letters they touch are found and rendered
+  // on their own; the raster is put back before returning.
+  std::vector<uint8_t> parted;
+  if (RemoveLongStraights(img, w, s.MaxCharWidth, s.MaxCharHeight) > 0) parted = img.Bits;
+  struct Restore {
+    std::vector<uint8_t>& bits;
+    const std::vector<uint8_t>& from;
+    ~Restore() { bits = from; }
+  } restore{img.Bits, usePrepared ? prepared : own};
   gCharTable.FirstNewChar = gCharTable.LastCharIndex + 1;
   const int32_t n = IdentifyObjects(w.Left + 1, w.Top + 1, w.Right - 1, w.Bottom - 1,
                                     s.MaxCharWidth, s.MaxCharHeight);
-  img.Bits = usePrepared ? prepared : own;
+  img.Bits = parted.empty() ? restore.from : parted;
   if (n == 0) return 0;
 
   const int32_t first = gCharTable.FirstNewChar;
