@@ -4,6 +4,7 @@
 // 4 % ink), the same in every run.
 #pragma once
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -95,6 +96,13 @@ Sheet MakeDrawing() {
       s.Line(x, y, x + h / 2, y + h, t);
   }
   return s;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Wall-clock seconds from a to b.
+inline double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
 }
 
 }  // namespace bench

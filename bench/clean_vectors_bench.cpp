@@ -39,10 +39,8 @@ using bench::kWidth;
 using bench::MakeDrawing;
 using bench::Sheet;
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 void Report(const char* what, double s) { std::printf("%-40s %8.3f s\n", what, s); }
 

@@ -41,9 +41,7 @@ using bench::kWidth;
 using bench::MakeDrawing;
 using bench::Sheet;
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+using bench::Seconds;
 
 void Report(const char* what, double s) {
   std::printf("%-34s %8.3f s  %8.1f MP/s\n", what, s, kMegapixels / s);
