@@ -32,6 +32,7 @@ extern char** environ;
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
@@ -52,7 +53,7 @@ Usage:
   drawmill-cli convert [options] [clean-up] IN OUT.dxf
   drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
-  drawmill-cli batch [--jobs N] [--continue] FILE.rbt
+  drawmill-cli batch [--jobs N] [--continue] [--classic] FILE.rbt
   drawmill-cli train [--net TRAIN.net] [--folder DIR] [--steps N] [--seed S]
   drawmill-cli net-binary TEXT.net BINARY.net
   drawmill-cli --help | --version
@@ -79,6 +80,8 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      resolution the raster file holds)
   --units UNIT       DXF units: pixels (default), inches, feet, yards, miles,
                      mm, cm, m, km; any unit but pixels needs a resolution
+  --classic          the classic conversion only, without the refinement
+                     stages (scan clean-up, curve, line and corner refits)
   --quiet            no progress display and no statistics (errors still
                      go to stderr)
 
@@ -104,6 +107,7 @@ flag, overwriting the tasks' DXF files. Reports each task's result.
                      (tasks are independent); default 1
   --continue         go on after a failed task (default: stop at the first
                      failure; with --jobs, start no further task)
+  --classic          convert every task without the refinement stages
 
 Progress goes to stderr: a bar on a terminal, plain lines otherwise.
 Exit status: 0 when the output was written (batch: every task ran), 1 when
@@ -113,7 +117,7 @@ the work failed, 2 for a usage error.
 struct Options {
   std::string preset = "arch";
   std::string settingsFile;
-  bool ocr = false, poly = false, force = false, quiet = false;
+  bool ocr = false, poly = false, force = false, quiet = false, classic = false;
   bool tile = false;
   int tileColumn = 1, tileRow = 1;
   std::vector<std::string> positional;
@@ -199,6 +203,8 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
       o.force = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--classic") {
+      o.classic = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("unknown option " + a);
     } else {
@@ -281,6 +287,7 @@ int Convert(int argc, char** argv) {
     if (settings::ReadSettingsFile() != settings::kOk) return kExitFailed;
   }
   if (o.poly) settings::gVectorSettings.PolyOn = 1;
+  if (o.classic) refine::gRefineState.Enabled = 0;
 
   if (o.tile) {
     platform::script::QueueAnswer(true);
@@ -379,7 +386,7 @@ int Dxf(int argc, char** argv) {
   Options o;
   if (int r = ParseConvertOptions(argc, argv, 2, o); r != kExitOk) return r;
   if (o.positional.size() != 2) return UsageError("dxf needs IN.dxf and OUT.dxf");
-  if (!o.ops.empty() || o.ocr || o.poly || o.tile || !o.settingsFile.empty())
+  if (!o.ops.empty() || o.ocr || o.poly || o.tile || o.classic || !o.settingsFile.empty())
     return UsageError("dxf takes only --merge, --scale, --dpi, --units, --force and --quiet");
   const std::string in = o.positional[0], out = o.positional[1];
   if (!o.force && IsNonEmptyFile(out)) {
@@ -525,6 +532,7 @@ int RunParallel(const std::string& file, int jobs, bool keepGoing) {
     while (!stop && next < tasks.size() && int(running.size()) < jobs) {
       std::string number = std::to_string(tasks[next].Number);
       std::vector<std::string> args = {self, "batch", "--task", number, file};
+      if (!refine::RefinementOn()) args.insert(args.begin() + 2, "--classic");
       std::vector<char*> argv;
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -575,6 +583,8 @@ int Batch(int argc, char** argv) {
       (a == "--jobs" ? jobs : task) = *n;
     } else if (a == "--continue") {
       keepGoing = true;
+    } else if (a == "--classic") {
+      refine::gRefineState.Enabled = 0;
     } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("unknown option " + a);
     } else {

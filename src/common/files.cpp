@@ -45,6 +45,34 @@ std::string DataFolderBesideProgram() {
   return "data";
 }
 
+namespace {
+
+std::string XdgFolder(const char* variable, const char* fallback, bool create) {
+  std::filesystem::path base;
+  const char* xdg = std::getenv(variable);
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return "";
+    base = std::filesystem::path(home) / fallback;
+  }
+  auto folder = base / "drawmill";
+  if (create) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) return "";
+  }
+  return folder.string();
+}
+
+}  // namespace
+
+std::string ConfigFolder(bool create) { return XdgFolder("XDG_CONFIG_HOME", ".config", create); }
+std::string UserDataFolder(bool create) {
+  return XdgFolder("XDG_DATA_HOME", ".local/share", create);
+}
+
 void FailAllocationAfter(int calls) { gFailAllocationIn = calls; }
 void FailWriteAfter(int calls) { gFailWriteIn = calls; }
 

@@ -50,6 +50,15 @@ bool ReadWholeFile(const std::string& path, std::string& text);
 // program (build tree and installation alike), else "data".
 std::string DataFolderBesideProgram();
 
+// The program's own per-user folders, where Linux programs keep them:
+// $XDG_CONFIG_HOME/drawmill (else ~/.config/drawmill) and $XDG_DATA_HOME/
+// drawmill (else ~/.local/share/drawmill). An unset or relative XDG value
+// is ignored, as the XDG rules say. The folder is created (with its
+// parents) when `create` is true; "" when there is no home to put it in or
+// it cannot be created.
+std::string ConfigFolder(bool create = true);
+std::string UserDataFolder(bool create = true);
+
 // Test hooks: the N-th call from now (1 = the next) fails; 0 switches off.
 void FailAllocationAfter(int calls);
 void FailWriteAfter(int calls);

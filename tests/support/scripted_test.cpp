@@ -18,6 +18,7 @@
 #include "raster/rotate_scale.h"
 #include "raster/speckle.h"
 #include "raster/thinning.h"
+#include "refine/refine.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
 #include "vectorise/line_batch.h"
@@ -48,6 +49,7 @@ void ResetProgram() {
   settings::ResetDefaults();
   settings::gDataFolder = DRAWMILL_DATA;
   vectorise::ResetRunState();
+  refine::ResetRefineState();
   vectorise::ResetLineBatch();
   vectorise::ResetPathTracking();
   platform::script::ClearTranscript();
