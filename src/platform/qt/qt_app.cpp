@@ -1,14 +1,17 @@
 // qt_app.cpp: creating the main window, and the one-window rule: a second
-// start finds the first through a local socket named for the user, asks it
+// start finds the first through a local socket named for the user and
+// display, asks it
 // to come to the front (restored when minimised) and ends.
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QIcon>
-#include <QScreen>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScreen>
 
 #include <unistd.h>
 
+#include "common/files.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/qt_internal.h"
 
@@ -25,7 +28,15 @@ namespace {
 constexpr int kConnectWaitMs = 500;
 constexpr char kRaiseRequest[] = "raise";
 
-QString ServerName() { return QString("drawmill-%1").arg(::getuid()); }
+// One instance per user, display and configuration folder: a second start
+// on the same desktop hands over to the first, while a test under its own
+// X server (or a second session of the same user) gets its own instance.
+QString ServerName() {
+  QByteArray key = qgetenv("DISPLAY") + '|' + qgetenv("WAYLAND_DISPLAY") + '|' +
+                   QByteArray::fromStdString(common::ConfigFolder(false));
+  QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12);
+  return QString("drawmill-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+}
 
 void RaiseWindow() {
   auto& s = State();
