@@ -602,13 +602,13 @@ int Batch(int argc, char** argv) {
   auto result = settings::RunBatchFile(file, options);
   cli::EndProgressDisplay();
   if (result.Code == settings::kFileError) return kExitFailed;
-  std::vector<settings::BatchTask> tasks;
-  (void)settings::ReadBatchFile(file, tasks, settings::gVectorSettings);
+  // The report takes the paths from the run: the batch file is read once
+  // (a pipe can be read only once, and a task may have changed the file).
   for (const auto& r : result.Tasks) {
     settings::BatchTask t;
     t.Number = r.Number;
-    for (const auto& k : tasks)
-      if (k.Number == r.Number) t = k;
+    t.RasterPath = r.RasterPath;
+    t.VectorPath = r.VectorPath;
     bool ok = r.Status == settings::TaskStatus::Done;
     ReportTask(t, ok, ok ? "" : std::string(StatusText(r.Status)) + (r.Reason.empty() ? "" : " (" + r.Reason + ")"));
   }

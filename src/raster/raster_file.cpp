@@ -49,22 +49,24 @@ void ShowReadFailure(int code) {
   }
 }
 
-// What `WriteRasterFile` shows for a writer's code; the path is the loaded
-// image's, also when saving elsewhere.
-void ShowWriteFailure(int code) {
-  const std::string path = common::Lower(gRasterImage.RasterPath);
+// What `WriteRasterFile` shows for a writer's code: the path is the file
+// being written, and `why` (the file layer's reason, such as "No space left
+// on device") follows when known.
+void ShowWriteFailure(int code, const std::string& why) {
+  const std::string path = common::Lower(gRasterSave.SavePath);
+  const std::string tail = why.empty() ? "" : "\n(" + why + ")";
   switch (code) {
     case kBadRow:
-      ShowError(path + " \nError writing to Raster file");
+      ShowError(path + " \nError writing to Raster file" + tail);
       return;
     case kNoMemory:
-      ShowError(path + " \nError Encoding Image");
+      ShowError(path + " \nError Encoding Image" + tail);
       return;
     case kNoDecodeMemory:
       ShowError(path + " \nUnable to allocate Encode memory");
       return;
     default:
-      ShowError(path + " \nUnrecognised error in Encoding Raster file");
+      ShowError(path + " \nUnrecognised error in Encoding Raster file" + tail);
   }
 }
 
@@ -149,6 +151,16 @@ void TakeRow(int32_t r, uint8_t* out, int32_t n) {
 
 int ReadRasterFile() {
   RasterImage& img = gRasterImage;
+  // A pipe would block the open (or the read) for ever, a device such as
+  // /dev/zero never ends, and a folder or an empty file holds no image:
+  // each is refused with its reason before any reader sees it.
+  if (const std::string why = common::InputFileProblem(img.RasterPath, INT64_MAX);
+      !why.empty()) {
+    img.Resolution = 0;
+    ShowError(common::Lower(img.RasterPath) + " \nRaster File has not been opened\n(it " + why +
+              ")");
+    return kBadFile;
+  }
   platform::WaitCursor(true);
   img.LoadedCompression = 0;
   const std::string type = common::Upper(img.RasterExtension);
@@ -205,26 +217,26 @@ int WriteRasterFile() {
     return kBadFile;
   }
   int result = kOk;
+  std::string why;
   {
     common::SaveFile out;
     if (!out.Open(gRasterSave.SavePath)) {
-      if (type != "TIF") {
-        platform::WaitCursor(false);
-        ShowError(common::Lower(gRasterSave.SavePath) + " \nRaster File has not been opened");
-        return kBadFile;
-      }
-      // The TIFF writer opens its file itself; its open failure is -1.
-      result = kBadFile;
-    } else {
-      result = writer(out);
-      // Closing is where buffered data reaches the disk: a failure there is
-      // a write error, and the target keeps its old contents.
-      if (result == kOk && !out.Commit()) result = kBadRow;
+      // Every format, TIFF too, says why the file could not be made: a
+      // folder, pipe or device, a read-only file or folder, a full disk.
+      platform::WaitCursor(false);
+      ShowError(common::Lower(gRasterSave.SavePath) + " \nRaster File has not been opened" +
+                (out.Error().empty() ? "" : "\n(" + out.Error() + ")"));
+      return kBadFile;
     }
+    result = writer(out);
+    // Closing is where buffered data reaches the disk: a failure there is
+    // a write error, and the target keeps its old contents.
+    if (result == kOk && !out.Commit()) result = kBadRow;
+    why = out.Error();
   }
   platform::WaitCursor(false);
   if (result == kOk) return kOk;
-  ShowWriteFailure(result);
+  ShowWriteFailure(result, why);
   return result;
 }
 

@@ -109,12 +109,22 @@ std::string RasterTypeOf(const std::string& path) {
 int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
                   const VectorSettings& start) {
   tasks.clear();
-  std::string text;
-  const bool ok = common::ReadWholeFile(path, text);
-  if (!ok) {
-    ShowBatchFileNotOpened(path);
+  std::string text, why;
+  // Bounded and without blocking: a pipe, a device (/dev/zero) or a huge
+  // file is refused with its reason instead of hanging or filling memory.
+  if (!common::ReadWholeFile(path, text, common::kMaxTextInput, &why)) {
+    platform::MessageBox(common::Lower(path) + " \nBatch File has not been opened" +
+                             (why.rfind("is ", 0) == 0 ? "\n(it " + why + ")" : ""),
+                         kBatchError, platform::Icon::Warning);
     return kFileError;
   }
+  auto refuse = [&path, &tasks](int task, const std::string& reason) {
+    platform::MessageBox(common::FormatC("%s \nTask %d: ", common::Lower(path).c_str(), task) +
+                             reason,
+                         kBatchError, platform::Icon::Warning);
+    tasks.clear();
+    return kFileError;
+  };
   LineReader r(text);
   VectorSettings values = start;
   std::string line;
@@ -125,6 +135,12 @@ int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
     r.Line(t.VectorPath);
     r.Line(t.SettingsName);
     for (int32_t* field : FieldsOf(values)) r.Number(*field);
+    if (std::string range = SettingsRangeProblem(values); !range.empty())
+      return refuse(t.Number, "Settings value " + range);
+    // Writing a task's DXF over the batch file itself would destroy the
+    // list of tasks while it runs.
+    if (common::SameFile(t.VectorPath, path))
+      return refuse(t.Number, common::Lower(t.VectorPath) + " is the batch file itself");
     t.Settings = values;
     tasks.push_back(std::move(t));
   }
@@ -134,6 +150,8 @@ int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
 BatchTaskResult RunBatchTask(const BatchTask& task) {
   BatchTaskResult result;
   result.Number = task.Number;
+  result.RasterPath = task.RasterPath;
+  result.VectorPath = task.VectorPath;
   auto fail = [&result](TaskStatus status, std::string reason) {
     result.Status = status;
     result.Reason = std::move(reason);
@@ -152,6 +170,11 @@ BatchTaskResult RunBatchTask(const BatchTask& task) {
   std::string reason;
   if (!PathFits(task.RasterPath, reason) || !PathFits(task.VectorPath, reason))
     return fail(TaskStatus::Refused, reason);
+  if (common::SameFile(task.RasterPath, task.VectorPath)) {
+    reason = common::Lower(task.VectorPath) + " \nis the task's raster file itself";
+    platform::MessageBox(reason, kBatchError, platform::Icon::Warning);
+    return fail(TaskStatus::Refused, reason);
+  }
   if (RasterTypeOf(task.RasterPath).empty()) {
     reason = common::Lower(task.RasterPath) + " \nRaster file type is not known";
     platform::MessageBox(reason, kBatchError, platform::Icon::Warning);

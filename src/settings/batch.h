@@ -56,6 +56,7 @@ enum class TaskStatus {
 };
 struct BatchTaskResult {
   int Number = 0;
+  std::string RasterPath, VectorPath;  // the task's, as the file gave them
   TaskStatus Status = TaskStatus::Done;
   std::string Reason;  // "" for Done; otherwise what went wrong, for the front end
 };
@@ -71,7 +72,10 @@ struct BatchRunResult {
 
 // Reads the tasks of a batch file. `start` gives the values a first task
 // does not hold. kOk, or kFileError after "%s \nBatch File has not been
-// opened" (path lower-cased) titled "Batch File Error".
+// opened" (path lower-cased) titled "Batch File Error", followed by the
+// reason when the file is a pipe, a device or too large. Also kFileError,
+// with no task, after "%s \nTask %d: ..." when a task holds a setting
+// beyond kMaxSettingValue or writes its DXF over the batch file itself.
 [[nodiscard]] int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
                                 const VectorSettings& start);
 

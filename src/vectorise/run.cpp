@@ -74,6 +74,7 @@ int ConversionRun() {
     return kNoRaster;
   }
   if (vs.RasterLineWidth < 1) vs.RasterLineWidth = 1;
+  vs = settings::EngineValues(vs);  // no stage overflows on a value typed into the dialog
   platform::WaitCursor(true);
   run.RunStartClock = platform::ClockMs();
   run.RunEndClock = 0;

@@ -383,9 +383,9 @@ struct WriteFailure {
 
 // A 16 x 3 image is one header write and three row writes.
 constexpr WriteFailure kWriteFailures[] = {
-    {"header write fails", 1, 0, raster::kBadRow, "Error writing to Raster file"},
-    {"first row fails", 2, 0, raster::kBadRow, "Error writing to Raster file"},
-    {"last row fails", 4, 0, raster::kBadRow, "Error writing to Raster file"},
+    {"header write fails", 1, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
+    {"first row fails", 2, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
+    {"last row fails", 4, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
     {"no row buffer", 0, 1, raster::kNoDecodeMemory, "Unable to allocate Encode memory"},
 };
 
@@ -396,7 +396,7 @@ TEST_F(RasterFile, FailedWritesKeepTheOldFileAndLeaveNothingBehind) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
     MakeImage(16, 3);
-    raster::gRasterImage.RasterPath = dir + "/Loaded.PCX";  // the message names this one
+    raster::gRasterImage.RasterPath = dir + "/Loaded.PCX";  // not this one: the target
     raster::gRasterImage.RasterChanged = true;
     testsupport::WriteFileBytes(target, "previous contents");
     common::FailWriteAfter(c.failWrite);
@@ -404,7 +404,7 @@ TEST_F(RasterFile, FailedWritesKeepTheOldFileAndLeaveNothingBehind) {
     EXPECT_EQ(raster::SaveRaster(target, raster::kSaveBmp), c.code);
     EXPECT_EQ(testsupport::Messages(),
               std::vector<std::string>{"Raster File Error|" + common::Lower(dir) +
-                                       "/loaded.pcx \n" + c.message});
+                                       "/keep.bmp \n" + c.message});
     EXPECT_EQ(testsupport::ReadFileBytes(target), "previous contents");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"Keep.bmp"});
     EXPECT_TRUE(raster::gRasterImage.RasterChanged);
@@ -424,7 +424,8 @@ TEST_F(RasterFile, SavingWithoutAnImageOrIntoAMissingFolderSaysSo) {
   EXPECT_EQ(raster::SaveRaster(path, raster::kSaveBmp), raster::kBadFile);
   EXPECT_EQ(testsupport::Messages(),
             std::vector<std::string>{"Raster File Error|" + common::Lower(path) +
-                                     " \nRaster File has not been opened"});
+                                     " \nRaster File has not been opened\n"
+                                     "(No such file or directory)"});
 }
 
 // ------------------------------------------------------------ row loop

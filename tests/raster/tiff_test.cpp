@@ -292,8 +292,8 @@ TEST_F(Tiff, ADamagedRowStopsTheReadAfterOneReport) {
 TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   MakeImageOf(RandomPixels(30, 20, 8));
   const std::string dir = testsupport::ScratchDir();
-  const std::string shown = common::Lower(raster::gRasterImage.RasterPath);
   const std::string target = dir + "/keep.tif";
+  const std::string shown = common::Lower(target);  // the file being written
   // The header, the strip and the directory: each write may be the one that fails.
   for (int failWrite : {1, 2, 3}) {
     SCOPED_TRACE("write " + std::to_string(failWrite) + " fails");
@@ -303,7 +303,8 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(raster::SaveRaster(target, raster::kSaveTifG4), raster::kBadRow);
     ASSERT_FALSE(testsupport::Messages().empty());
     EXPECT_EQ(testsupport::Messages().back(),
-              "Raster File Error|" + shown + " \nError writing to Raster file")
+              "Raster File Error|" + shown +
+                  " \nError writing to Raster file\n(No space left on device)")
         << "after whatever libtiff reported";
     EXPECT_EQ(testsupport::ReadFileBytes(target), "old");
     std::size_t files = 0;
@@ -313,11 +314,13 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   common::FailWriteAfter(0);
 
   platform::script::ClearTranscript();
+  // The file that could not be made is named, with the reason.
   EXPECT_EQ(raster::SaveRaster(dir + "/no/such/folder/x.tif", raster::kSaveTifNone),
             raster::kBadFile);
   EXPECT_EQ(testsupport::Messages(),
-            std::vector<std::string>{"Raster File Error|" + shown +
-                                     " \nUnrecognised error in Encoding Raster file"});
+            std::vector<std::string>{"Raster File Error|" + common::Lower(dir) +
+                                     "/no/such/folder/x.tif \nRaster File has not been opened\n"
+                                     "(No such file or directory)"});
 }
 
 TEST_F(Tiff, TilesOfATiffKeepTheChosenPart) {

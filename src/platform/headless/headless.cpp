@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "platform/headless/script.h"
+#include "common/files.h"
 #include "platform/mirror.h"
 #include "platform/platform.h"
 
@@ -181,11 +182,9 @@ const std::string& PrivateTempDir() {
   static TempDirOwner owner;
   if (owner.path.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/drawmill-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) owner.path = buf.data();
-    else owner.path = ".";  // no private folder: fall back to the working folder
+    // Also removes the folders that killed runs left behind.
+    owner.path = common::MakePrivateTempDir(base && *base ? base : "/tmp", "drawmill-");
+    if (owner.path.empty()) owner.path = ".";  // no private folder: the working folder
   }
   return owner.path;
 }
