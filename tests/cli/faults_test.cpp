@@ -242,6 +242,31 @@ TEST_F(Faults, FullOrReadOnlyDisksFailLoudly) {
       << r.output;
 }
 
+// The smallest drawing, one black pixel, through every drawing type: a
+// path with no box once overflowed a float-to-int conversion in line
+// fitting, which the sanitizer build stops at (the run then fails).
+TEST_F(Faults, EveryPresetConvertsALonePixelCleanly) {
+  std::string bmp = "BM";
+  auto le = [&bmp](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += char((v >> (8 * i)) & 0xFF);
+  };
+  le(62 + 32, 4), le(0, 4), le(62, 4);
+  le(40, 4), le(8, 4), le(8, 4), le(1, 2), le(1, 2), le(0, 4), le(32, 4), le(0, 4), le(0, 4),
+      le(2, 4), le(0, 4);
+  le(0x000000, 4), le(0xFFFFFF, 4);
+  for (int y = 7; y >= 0; --y) le(y == 3 ? 0xFFFFFFEFu : 0xFFFFFFFFu, 4);
+  const std::string in = dir + "/dot.bmp";
+  testsupport::WriteFileBytes(in, bmp);
+  for (const char* preset :
+       {"arch", "elec", "mech", "cnc", "map", "sketch", "outline", "user", "scanline"}) {
+    SCOPED_TRACE(preset);
+    auto r = RunCli(std::string("convert --quiet --force --preset ") + preset + " " + in + " " +
+                    dir + "/dot.dxf");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+  }
+}
+
 // A 70000-pixel-wide image loads as a full 65536-wide tile and the rest.
 TEST_F(Faults, FullWidthTilesLoad) {
   const std::string tif = dir + "/wide.tif";
