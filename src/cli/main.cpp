@@ -407,6 +407,7 @@ int Dxf(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  common::WatchTarget(out, o.force);  // another writer of OUT meanwhile: see Convert
   bool acceptable = cli::InputAcceptable(in, INT64_MAX);
   for (const auto& m : o.merges) acceptable = acceptable && cli::InputAcceptable(m, INT64_MAX);
   if (!acceptable) return kExitFailed;
@@ -483,6 +484,7 @@ int Raster(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  common::WatchTarget(out, force);  // another writer of OUT meanwhile: see Convert
   cli::StartProgressDisplay(quiet);
   bool ok = raster::LoadRaster(in) == raster::kOk && cli::ApplyRasterOps(ops) &&
             raster::SaveRaster(out, saveType) == raster::kOk;
@@ -491,6 +493,7 @@ int Raster(int argc, char** argv) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
     return kExitFailed;
   }
+  cli::SaveWarning(out);
   if (!quiet)
     std::printf("Raster written to %s (%d x %d pixels)\n", out.c_str(),
                 raster::gRasterImage.Width, raster::gRasterImage.Height);
@@ -525,6 +528,10 @@ int RunOneTask(const std::string& file, int number) {
     vectors::gSkipOverwriteQuestion = true;
     auto r = settings::RunBatchTask(t);
     vectors::gSkipOverwriteQuestion = false;
+    if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+      std::fprintf(stderr, "drawmill-cli: %s\n", lost.c_str());
+      return kExitFailed;
+    }
     return r.Status == settings::TaskStatus::Done ? kExitOk : kExitFailed;
   }
   std::fprintf(stderr, "drawmill-cli: %s has no task %d\n", file.c_str(), number);
@@ -629,6 +636,12 @@ int Batch(int argc, char** argv) {
   }
   std::fprintf(stderr, "Batch: %zu tasks started, %d failed\n", result.Tasks.size(),
                result.Failed());
+  // A scratch file error (such as the OCR temp file on a full disk) lets
+  // the tasks go on, but their drawings are incomplete.
+  if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+    std::fprintf(stderr, "drawmill-cli: %s\n", lost.c_str());
+    return kExitFailed;
+  }
   return result.Code == settings::kOk && result.Failed() == 0 ? kExitOk : kExitFailed;
 }
 
