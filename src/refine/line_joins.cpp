@@ -25,6 +25,10 @@ struct Pt {
   double x = 0, y = 0;
 };
 double Dist(Pt a, Pt b) { return std::hypot(a.x - b.x, a.y - b.y); }
+// The DXF writer drops a line end's fraction; a joined end is put on the
+// nearest whole pixel instead, so that every end meeting there is written
+// the same and no end is pulled half a pixel one way.
+Pt WholePoint(Pt p) { return {std::round(p.x) + 0.0, std::round(p.y) + 0.0}; }
 
 // One live line of the pass: its record number and ends.
 struct Seg {
@@ -190,6 +194,9 @@ double CutBack(const Seg& s, int k, Pt p) {
                                  std::max(1e-9, s.Length());
 }
 
+// Lines meeting at less than this sine (about 8 degrees) make no corner.
+constexpr double kCornerSin = 0.14;
+
 struct EndRef {
   int32_t seg;
   int k;
@@ -201,6 +208,7 @@ struct ArcInfo {
   double cx = 0, cy = 0, r = 0;
   Pt e[2];  // start, end (the second record's two points)
   bool changed = false;
+  bool joined[2] = {false, false};
 };
 
 class Pass {
@@ -221,7 +229,7 @@ class Pass {
         VectorRecord second;
         if (records_.Read(i + 1, second) && second.Kind == vectors::kArc && second.Link != 1 &&
             r.X2 > 0) {
-          arcs_.push_back({i, r.X1, r.Y1, r.X2, {{second.X1, second.Y1}, {second.X2, second.Y2}}, false});
+          arcs_.push_back({i, r.X1, r.Y1, r.X2, {{second.X1, second.Y1}, {second.X2, second.Y2}}, false, {false, false}});
           ++i;
         }
       }
@@ -288,10 +296,27 @@ class Pass {
           group.push_back({j, kk});
         });
         if (group.size() < 2) continue;
-        std::vector<const Seg*> lines;
-        for (const EndRef& g : group) lines.push_back(&segs_[size_t(g.seg)]);
+        // The corner is where the two longest lines that cross at a clear
+        // angle meet; of three or more ends, those whose lines miss that
+        // point (a hatch line ending beside a corner) are left for the
+        // T-junction step.
+        std::sort(group.begin(), group.end(), [&](const EndRef& a, const EndRef& b) {
+          return segs_[size_t(a.seg)].Length() > segs_[size_t(b.seg)].Length();
+        });
+        size_t second = 0;
+        for (size_t g = 1; g < group.size() && !second; ++g)
+          if (SinBetween(segs_[size_t(group[0].seg)], segs_[size_t(group[g].seg)]) > kCornerSin)
+            second = g;
+        if (!second) continue;
+        std::vector<const Seg*> lines{&segs_[size_t(group[0].seg)], &segs_[size_t(group[second].seg)]};
         Pt x;
         if (!NearestPoint(lines, x)) continue;
+        x = WholePoint(x);
+        std::vector<EndRef> moved;
+        for (size_t g = 0; g < group.size(); ++g)
+          if (g == 0 || g == second || OffLine(segs_[size_t(group[g].seg)], x) <= kMergeOffset)
+            moved.push_back(group[g]);
+        group = moved;
         bool ok = true;
         for (const EndRef& g : group) {
           const Seg& s = segs_[size_t(g.seg)];
@@ -334,6 +359,7 @@ class Pass {
           const Pt u = Unit(t);
           const double along = (x.x - t.e[0].x) * u.x + (x.y - t.e[0].y) * u.y;
           if (along < -0.01 || along > t.Length() + 0.01) return;
+          x = WholePoint(x);
           const double move = Dist(x, p);
           if (move > reach || CutBack(s, k, x) > s.Length() / 2 || move >= bestMove ||
               Dist(s.e[1 - k], x) < 1)
@@ -363,7 +389,7 @@ class Pass {
         double bestD = reach;
         ends.Near(ae, reach, [&](int32_t v) {
           const Seg& s = segs_[size_t(v / 2)];
-          if (!s.live || done_[size_t(v)]) return;
+          if (!s.live) return;
           const double d = Dist(s.e[v % 2], ae);
           if (d <= bestD) {
             bestD = d;
@@ -371,18 +397,57 @@ class Pass {
           }
         });
         if (bestEnd < 0) continue;
-        // The arc's end, put on its circle, is where both end.
-        const double d = std::hypot(ae.x - a.cx, ae.y - a.cy);
+        // The line's end, put on the arc's circle, is where both end;
+        // ends of other lines closed at the same point go with it.
+        const Pt q = segs_[size_t(bestEnd / 2)].e[bestEnd % 2];
+        const double d = std::hypot(q.x - a.cx, q.y - a.cy);
         if (!(d > 0)) continue;
-        const Pt on{a.cx + (ae.x - a.cx) * a.r / d, a.cy + (ae.y - a.cy) * a.r / d};
+        const Pt on =
+            WholePoint({a.cx + (q.x - a.cx) * a.r / d, a.cy + (q.y - a.cy) * a.r / d});
+        std::vector<int32_t> same;
+        bool ok = true;
+        ends.Near(q, 1, [&](int32_t v) {
+          const Seg& s = segs_[size_t(v / 2)];
+          if (!s.live || s.e[v % 2].x != q.x || s.e[v % 2].y != q.y) return;
+          if (std::find(same.begin(), same.end(), v) != same.end()) return;
+          if (Dist(s.e[1 - v % 2], on) < 1) ok = false;
+          same.push_back(v);
+        });
+        if (!ok || same.empty()) continue;
         ae = on;
-        Seg& s = segs_[size_t(bestEnd / 2)];
-        if (Dist(s.e[1 - bestEnd % 2], on) < 1) continue;
-        s.e[bestEnd % 2] = on;
-        done_[size_t(bestEnd)] = 1;
+        a.joined[&ae - a.e] = true;
+        for (int32_t v : same) {
+          segs_[size_t(v / 2)].e[v % 2] = on;
+          done_[size_t(v)] = 1;
+        }
         a.changed = true;
       }
+      if (a.changed) PassThroughEnds(a);
     }
+  }
+
+  // The arc's circle moved so that its joined ends (whole pixels) lie on
+  // it, for its DXF ends, which follow from centre, radius and angles, to
+  // be the lines' ends: with both joined, the centre goes to the nearest
+  // point of the two ends' bisector; with one, the centre moves towards
+  // that end by the radius error.
+  static void PassThroughEnds(ArcInfo& a) {
+    if (a.joined[0] && a.joined[1]) {
+      const Pt m{(a.e[0].x + a.e[1].x) / 2, (a.e[0].y + a.e[1].y) / 2};
+      const double dx = a.e[1].x - a.e[0].x, dy = a.e[1].y - a.e[0].y, len = std::hypot(dx, dy);
+      if (!(len > 0)) return;
+      const Pt n{-dy / len, dx / len};
+      const double t = (a.cx - m.x) * n.x + (a.cy - m.y) * n.y;
+      a.cx = m.x + n.x * t;
+      a.cy = m.y + n.y * t;
+      a.r = Dist({a.cx, a.cy}, a.e[0]);
+      return;
+    }
+    const Pt& e = a.joined[0] ? a.e[0] : a.e[1];
+    const double d = Dist({a.cx, a.cy}, e);
+    if (!(d > 0)) return;
+    a.cx = e.x - (e.x - a.cx) * a.r / d;
+    a.cy = e.y - (e.y - a.cy) * a.r / d;
   }
 
   void Write() {
@@ -406,6 +471,11 @@ class Pass {
     for (const ArcInfo& a : arcs_) {
       if (!a.changed) continue;
       VectorRecord r;
+      if (!records_.Read(a.first, r)) continue;
+      r.X1 = a.cx;
+      r.Y1 = a.cy;
+      r.X2 = a.r;
+      records_.Write(a.first, r);
       if (!records_.Read(a.first + 1, r)) continue;
       r.X1 = a.e[0].x;
       r.Y1 = a.e[0].y;
