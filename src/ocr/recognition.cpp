@@ -8,10 +8,12 @@
 
 #include "ocr/line_work.h"
 #include "ocr/objects.h"
+#include "ocr/refined_text.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/strings.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "vectors/vectors_file.h"
 
 namespace ocr {
@@ -247,6 +249,11 @@ int RecogniseText() {
     }
     int32_t rotation = 0;
     const bool autoRotate = s.OcrRotation == kAutoRotation;
+    if (autoRotate && refine::RefinementOn()) {
+      (void)OrientArea(g, e);
+      g = e + 1;
+      continue;
+    }
     if (autoRotate) rotation = (wide > tall && wide >= square) ? 900 : 0;
     else rotation = ((360 - s.OcrRotation) % 360 + 360) % 360 * 10;
     for (int32_t p = g; p <= e; ++p) At(p).Rotation = rotation;
