@@ -30,6 +30,10 @@ void MessageBox(const std::string& text, const std::string& title,
                 Icon icon = Icon::Warning);
 bool AskYesNo(const std::string& text, const std::string& title,
               Icon icon = Icon::Question);
+// The question before unsaved work would be lost: "Save", "Discard" or
+// "Cancel" (Cancel also when the question is closed without an answer).
+enum class Choice { Save, Discard, Cancel };
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title);
 
 // Status fields. `StatusLine` shows at most 56 characters; `ProgressBar`
 // takes step 0 (empty), 1 (one more of ten cells), 2 (all cells).
@@ -69,6 +73,7 @@ struct FileDialog {
   std::string defaultExtension;  // without the dot
   int filterIndex = 1;
   std::string path;
+  bool mayCreate = false;  // an open dialog that also takes a new file's name
 };
 bool OpenFileDialog(FileDialog& dialog);
 bool SaveFileDialog(FileDialog& dialog);

@@ -264,6 +264,7 @@ bool BatchSetupPrepare() {
 bool BatchSetupOpen(BatchSetupState& s) {
   s = BatchSetupState{};
   platform::FileDialog fd = BatchFileDialog();
+  fd.mayCreate = true;  // the setup makes the file: a new name is what it wants
   if (!platform::OpenFileDialog(fd)) return false;
   s.BatchPath = fd.path;
   auto out = std::make_shared<common::SaveFile>();
@@ -323,6 +324,8 @@ void BatchSetupSave(BatchSetupState& s) {
   }
   s.Out.reset();
 }
+
+void BatchSetupCloseFiles() { CloseFiles(); }
 
 void BatchSetupCancel(BatchSetupState& s) {
   if (s.Out) s.Out->Abandon();

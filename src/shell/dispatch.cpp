@@ -21,6 +21,7 @@
 #include "settings/settings.h"
 #include "shell/command_handlers.h"
 #include "shell/file_names.h"
+#include "shell/unsaved_work.h"
 #include "shell/window_internal.h"
 #include "vectorise/polylines.h"
 #include "vectorise/run.h"
@@ -371,10 +372,14 @@ void StatisticsCommand(int) {
 }
 
 void BatchSetupCommand(int) {
-  if (!settings::BatchSetupPrepare()) return;
-  SyncWithOpenFiles();
+  // Unsaved work is saved or given up first; the open files are closed
+  // only once a batch file was chosen, so a Cancel anywhere keeps them.
+  if (!ResolveUnsavedWork("setting up a batch")) return;
   settings::BatchSetupState s;
-  if (settings::BatchSetupOpen(s)) platform::BatchSetupDialog(s);
+  if (!settings::BatchSetupOpen(s)) return;
+  settings::BatchSetupCloseFiles();
+  SyncWithOpenFiles();
+  platform::BatchSetupDialog(s);
   // The dialog may have been left without Save or Cancel: nothing is kept.
   if (s.Out) settings::BatchSetupCancel(s);
   settings::BatchSetupFinish();
@@ -403,6 +408,7 @@ void BatchRunCommand(int) {
   }
   // The batch set the title itself; the rest follows what it left open.
   SyncWithOpenFiles();
+  MarkDrawingSaved();  // the last task's drawing was just written
 }
 
 void HelpCommand(int id) { platform::ShowHelp(id == 289 ? kTutorialTopic : kContentsTopic); }

@@ -61,6 +61,14 @@ int CloseVectors();
 // a file.
 void CreateUntitledDrawing();
 
+// Saves the raster (under a new name when it is a tile) or the drawing
+// (through the save dialog when it has no file of its own yet); true when
+// it was written. Used by the questions before unsaved work is lost.
+bool SaveRasterNow();
+bool SaveDrawingNow();
+// True when the drawing has no file of its own ("untitled.dxf").
+bool DrawingUntitled();
+
 // After a run produced vectors: menus, view and title (run hook).
 void VectorsAppeared();
 // Brings menus, buttons, view and title in line with what is open (after

@@ -17,6 +17,8 @@
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/file_names.h"
+#include "shell/unsaved_work.h"
+#include "shell/user_files.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
@@ -290,22 +292,15 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   InstallRunHooks();
   settings::gDefaultsHooks.Apply = ApplyDefaults;
   settings::gDefaultsHooks.Collect = CollectDefaults;
-  settings::LoadStartUpDefaults();
+  settings::LoadStartUpDefaults(PrepareDefaultsFile());
   (void)ocr::LoadNetworks();
 }
 
 const std::string& Version() { return gVersion; }
 
 bool ExitProgram() {
-  if (raster::gRasterImage.RasterChanged &&
-      !platform::AskYesNo("Raster image changes will be lost.\n\n         Exit Drawmill ?",
-                          "Raster File Warning", platform::Icon::Warning))
-    return false;
-  if (VectorsOpen() &&
-      !platform::AskYesNo(
-          "Vectors not previously saved will be lost.\n\n                Exit Drawmill ?",
-          "Vector File Warning", platform::Icon::Warning))
-    return false;
+  // Save, Discard or Cancel for what is unsaved; nothing asked otherwise.
+  if (!ResolveUnsavedWork("exiting Drawmill")) return false;
   (void)settings::WriteDefaults();
   // The OCR temp file goes; when it cannot be deleted it is emptied.
   const std::string& temp = ocr::OcrTempPath();

@@ -28,7 +28,7 @@ struct DialogAnswer {
   std::string resource;
   std::function<bool(void*)> apply;
 };
-using Answer = std::variant<bool, FileAnswer, DialogAnswer>;
+using Answer = std::variant<bool, FileAnswer, DialogAnswer, Choice>;
 
 struct HeadlessState {
   std::deque<Answer> answers;
@@ -126,6 +126,23 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon) {
   return yes;
 }
 
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
+  Choice c = Choice::Cancel;
+  if (!PopAnswer(c)) {
+    Unexpected("question \"" + title + "\"");
+    // The command line never keeps a question waiting: lenient Yes means
+    // going on without saving.
+    c = State().strict ? Choice::Cancel : State().lenientYes ? Choice::Discard : Choice::Cancel;
+  }
+  const int value = c == Choice::Save ? 2 : c == Choice::Discard ? 1 : 0;
+  Record(script::EventKind::Question, text, title, value);
+  if (State().echo) {
+    const char* shown = c == Choice::Save ? "Save" : c == Choice::Discard ? "Discard" : "Cancel";
+    std::fprintf(stderr, "%s: %s [%s]\n", title.c_str(), text.c_str(), shown);
+  }
+  return c;
+}
+
 void StatusLine(const std::string& text) {
   std::string shown = text.substr(0, kStatusLineChars);
   Record(script::EventKind::Status, shown);
@@ -208,6 +225,7 @@ void SetStrict(bool strict) { State().strict = strict; }
 void SetLenientAnswer(bool yes) { State().lenientYes = yes; }
 void SetEcho(bool echo) { State().echo = echo; }
 void QueueAnswer(bool yes) { State().answers.emplace_back(yes); }
+void QueueChoice(Choice choice) { State().answers.emplace_back(choice); }
 void QueueFileChoice(const std::string& path, int filterIndex) {
   State().answers.emplace_back(FileAnswer{true, path, filterIndex});
 }

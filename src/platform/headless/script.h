@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform::script {
 
 enum class EventKind {
   Message,     // text, title
-  Question,    // text, title, value = answer (1 Yes, 0 No)
+  Question,    // text, title, value = answer (1 Yes, 0 No; Save/Discard/Cancel: 2, 1, 0)
   Status,      // text
   Prompt,      // text
   Progress,    // value = step
@@ -44,6 +46,8 @@ void SetLenientAnswer(bool yes);  // answer to unqueued questions when lenient
 void SetEcho(bool echo);          // print messages to stderr as they occur
 
 void QueueAnswer(bool yes);
+// The answer to the next Save / Discard / Cancel question.
+void QueueChoice(platform::Choice choice);
 void QueueFileChoice(const std::string& path, int filterIndex = 1);
 void QueueFileCancel();
 // A dialog answer: `apply` receives the dialog's state record (cast to the

@@ -146,6 +146,7 @@ bool TestMode();
 void SetLiveDialogs(bool on);
 bool LiveDialogs();
 void QueueAnswer(bool yes);
+void QueueChoice(Choice choice);
 void QueueFileChoice(const std::string& path, int filterIndex = 1);
 void QueueFileCancel();
 void QueueDialog(const std::string& resource, std::function<bool(void*)> apply);
@@ -155,6 +156,7 @@ int Unexpected();
 std::size_t Pending();
 // Used by the platform functions in test mode.
 bool PopAnswer(bool& yes);
+bool PopChoice(Choice& choice);
 bool PopFileChoice(std::string& path, int& filterIndex, bool& ok);
 bool PopDialog(const std::string& resource, void* state, bool& ok);
 void RecordMessage(const std::string& title, const std::string& text);

@@ -113,7 +113,7 @@ bool RunFileDialog(FileDialog& d, bool save, bool confirmOverwrite) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save || d.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   QStringList filters;
   for (const auto& [name, pattern] : d.filters) filters << QtFilter(name, pattern);
@@ -218,6 +218,26 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon icon) {
   const bool yes = box.exec() == QMessageBox::Yes;
   LeaveModal();
   return yes;
+}
+
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
+  if (qt::test::TestMode()) {
+    Choice c = Choice::Cancel;
+    if (!qt::test::PopChoice(c)) qt::test::RecordUnexpected("question \"" + title + "\"");
+    qt::test::RecordMessage(title, text);
+    return c;
+  }
+  if (State().paintDepth > 0) return Choice::Cancel;
+  EnterModal();
+  QMessageBox box(QMessageBox::Warning, Q(title), Q(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, State().window);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  LeaveModal();
+  if (answer == QMessageBox::Save) return Choice::Save;
+  if (answer == QMessageBox::Discard) return Choice::Discard;
+  return Choice::Cancel;
 }
 
 void StatusLine(const std::string& text) {

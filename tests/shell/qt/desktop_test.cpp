@@ -72,6 +72,8 @@ qt::ClientArea* Client() { return qt::State().window->Client(); }
 class Desktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The defaults file goes to a configuration folder of the test's own.
+    ::setenv("XDG_CONFIG_HOME", Scratch().c_str(), 1);
     qt::CreateMainWindow(std::string(DRAWMILL_DATA) + "/help");
     platform::SetWindowEvents(shell::MakeWindowEvents());
     qt::State().window->show();
