@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
@@ -69,6 +70,7 @@ void RedrawAll() {
 // be: the view goes over to the vectors or is emptied, the raster's menus
 // and buttons go grey.
 void CloseRasterUi() {
+  StopRasterTimer();
   raster::gRasterImage.RasterOpen = false;
   if (VectorsOpen()) {
     // The drawing keeps the raster's extent, so it stays in view and a
@@ -108,6 +110,7 @@ void CloseRasterUi() {
 }
 
 void CloseVectorsUi() {
+  StopVectorTimer();
   vectors::gVectorsWorkFile.VectorsOpen = false;
   if (RasterOpen()) {
     ShowOnly(true, false, false);
@@ -265,6 +268,7 @@ bool TileLoaded() {
 }
 
 int LoadRaster(const std::string& path) {
+  StartRasterTimer();
   int result = raster::LoadRaster(path, VectorsOpen());
   if (result != raster::kOk) {
     CloseRasterUi();
@@ -328,6 +332,7 @@ void OpenVectorCommand(int) {
   // A refused file leaves the drawing that was open as it was.
   if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
   TakeVectorName(d.path);
+  StartVectorTimer();
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
     display::PushHistory();
@@ -418,6 +423,7 @@ void CreateUntitledDrawing() {
   gFileNames.VectorFileName = kUntitled;
   gFileNames.VectorExtension = "DXF";
   SetTitle();
+  StartVectorTimer();
 }
 
 void VectorsAppeared() {
