@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "settings/settings.h"
 #include "vectorise/preparation.h"
 #include "vectorise/right_angle.h"
@@ -331,23 +332,12 @@ int32_t TrimLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t k, EndTes
 
 // --- Edit Raster commands ----------------------------------------------------
 
-constexpr int kEditRasterUndoItem = 280, kUndoButton = 11;
-
-// The raster undo copy of the window before a command changes it. The copy
-// holds whole rows and whole bytes, so it contains the window; `RasterChanged`
-// is set as for every raster edit.
+// The raster undo copy of the window before a command changes it
+// (`SaveUndo`, which also sets `RasterChanged`; without memory it has shown
+// its message and the command goes on).
 void TakeWindowUndoCopy() {
-  auto& undo = gRasterBuffers.UndoCopy;
-  std::vector<uint8_t>().swap(undo);
-  if (!common::TryAllocate(undo, gRasterImage.Bits.size())) {
-    platform::MessageBox("Insufficient Memory to Undo this Edit", "Undo Error",
-                         platform::Icon::Warning);
-  } else {
-    undo = gRasterImage.Bits;
-    platform::EnableMenuItem(kEditRasterUndoItem, true);
-    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Released);
-  }
-  gRasterImage.RasterChanged = true;
+  const auto& w = gWorkWindow;
+  (void)SaveUndo(w.Left, w.Top, w.Right, w.Bottom);
 }
 
 bool RasterReady() {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
@@ -64,6 +65,7 @@ void RedrawAll() {
 // be: the view goes over to the vectors or is emptied, the raster's menus
 // and buttons go grey.
 void CloseRasterUi() {
+  StopRasterTimer();
   raster::gRasterImage.RasterOpen = false;
   if (VectorsOpen()) {
     // The drawing keeps the raster's extent, so it stays in view and a
@@ -103,6 +105,7 @@ void CloseRasterUi() {
 }
 
 void CloseVectorsUi() {
+  StopVectorTimer();
   vectors::gVectorsWorkFile.VectorsOpen = false;
   if (RasterOpen()) {
     ShowOnly(true, false, false);
@@ -274,6 +277,7 @@ bool TileLoaded() {
 }
 
 int LoadRaster(const std::string& path) {
+  StartRasterTimer();
   int result = raster::LoadRaster(path, VectorsOpen());
   if (result != raster::kOk) {
     CloseRasterUi();
@@ -333,6 +337,7 @@ void OpenVectorCommand(int) {
   if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
   TakeVectorName(d.path);
   MarkDrawingSaved();
+  StartVectorTimer();
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
     display::PushHistory();
@@ -457,6 +462,7 @@ void CreateUntitledDrawing() {
   gFileNames.VectorExtension = "DXF";
   gFileNames.SavedDrawingPrint = kEmptyDrawingPrint;
   SetTitle();
+  StartVectorTimer();
 }
 
 void VectorsAppeared() {

@@ -12,8 +12,10 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/file_names.h"
@@ -67,7 +69,7 @@ void ApplyDefaults() {
   d.PolylineGrabPoints = v.PolylineGrabPoints == 1;
   d.GrabPointSize = std::clamp(v.GrabPointSize, 1, 5);
   d.TextExtents = v.TextExtents == 1;
-  d.PenSize = std::clamp(v.PenSize, 1, 5);
+  raster::gRasterPen.PenSize = std::clamp(v.PenSize, 1, 5);
   d.GrabSnap = v.GrabSnap;
   CheckItem(249, !d.GuideLineCursor);
   CheckItem(250, d.GuideLineCursor);
@@ -76,11 +78,13 @@ void ApplyDefaults() {
   CheckItem(237, d.PolylineGrabPoints);
   for (int i = 1; i <= 5; ++i) CheckItem(240 + i, d.GrabPointSize == i);
   CheckItem(246, d.TextExtents);
-  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, d.PenSize == i);
+  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, raster::gRasterPen.PenSize == i);
   constexpr int kSnaps[] = {0, 1, 2, 4, 8};
   for (int i = 0; i < 5; ++i) CheckItem(202 + i, d.GrabSnap == kSnaps[i]);
   CheckItem(199, v.AttachGrabPoints == 1);
   platform::AttachField(v.AttachGrabPoints == 1 ? "ATON" : "ATOFF");
+  gAutoSave.VectorSaveInterval = v.VectorSaveInterval;
+  gAutoSave.RasterSaveInterval = v.RasterSaveInterval;
   for (int i = 0; i < 4; ++i) {
     CheckItem(290 + i, v.VectorSaveInterval == 10 * i);
     CheckItem(294 + i, v.RasterSaveInterval == 10 * i);
@@ -97,13 +101,21 @@ void CollectDefaults() {
   v.PolylineGrabPoints = d.PolylineGrabPoints ? 1 : 0;
   v.GrabPointSize = d.GrabPointSize;
   v.TextExtents = d.TextExtents ? 1 : 0;
-  v.PenSize = d.PenSize;
+  v.PenSize = raster::gRasterPen.PenSize;
   v.GrabSnap = d.GrabSnap;
   v.AttachGrabPoints = platform::MenuItemChecked(199) ? 1 : 0;
+  v.VectorSaveInterval = gAutoSave.VectorSaveInterval;
+  v.RasterSaveInterval = gAutoSave.RasterSaveInterval;
 }
 
 void RunCreatedDrawing() { CreateUntitledDrawing(); }
-void RunFinished() { VectorsAppeared(); }
+// After a run: raster, vectors and both are shown, and the run ends in
+// vector edit mode (command 172), which re-selects View Both and redraws.
+void RunFinished() {
+  auto& d = display::gDisplay;
+  d.ShowRaster = d.ShowVectors = d.ShowBoth = true;
+  VectorEditModeCommand(172);
+}
 void RunResults() { platform::ResultsMessageDialog(vectorise::gRunState.ResultsMessageOff); }
 
 }  // namespace
@@ -290,6 +302,7 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   platform::WindowTitle("Drawmill");
   display::ShowViewExtent();
   InstallRunHooks();
+  InstallRasterToolHooks();
   settings::gDefaultsHooks.Apply = ApplyDefaults;
   settings::gDefaultsHooks.Collect = CollectDefaults;
   settings::LoadStartUpDefaults(PrepareDefaultsFile());
@@ -309,6 +322,8 @@ bool ExitProgram() {
     std::filesystem::resize_file(temp, 0, ec);
   vectors::CloseStore();
   raster::ReleaseImage();
+  StopVectorTimer();
+  StopRasterTimer();
   return true;
 }
 
@@ -317,6 +332,8 @@ void ResetShell() {
   ResetFileNames();
   display::ResetView();
   display::ResetDisplay();
+  ResetAutoSave();
+  InstallRasterToolHooks();
 }
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <variant>
 
@@ -220,6 +221,7 @@ void Reset() {
   s.escapeLatched = false;
   s.unexpected = 0;
   s.modalDepth = 0;
+  ClearTimers();
 }
 void SetStrict(bool strict) { State().strict = strict; }
 void SetLenientAnswer(bool yes) { State().lenientYes = yes; }
@@ -267,6 +269,8 @@ struct DrawState {
   int32_t cursorX = 0, cursorY = 0;
   int32_t charWidth = 6;
   std::size_t hintAt = std::size_t(-1);  // transcript index of the last hint
+  WindowEvents events;
+  std::map<int, int> timers;  // running timers: id -> period, ms
 };
 DrawState& Drawing() {
   static DrawState s;
@@ -282,7 +286,7 @@ double ColourValue(Rgb c) { return double((c.R << 16) | (c.G << 8) | c.B); }
 void BuildMenuBar(const std::vector<MenuEntry>&) {}
 void SetAccelerators(const std::vector<Accelerator>&) {}
 void SetToolbarLayout(const ToolbarLayout&) {}
-void SetWindowEvents(const WindowEvents&) {}
+void SetWindowEvents(const WindowEvents& events) { Drawing().events = events; }
 void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   Log(script::DrawOp::ScrollBar, {vertical ? 1.0 : 0.0, double(maximum), double(position)});
 }
@@ -312,8 +316,8 @@ bool HintShowing() {
       return false;
   return true;
 }
-void StartTimer(int, int) {}
-void StopTimer(int) {}
+void StartTimer(int id, int milliseconds) { Drawing().timers[id] = milliseconds; }
+void StopTimer(int id) { Drawing().timers.erase(id); }
 void CloseMainWindow() {}
 
 void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -381,6 +385,20 @@ std::vector<DrawCall> DrawCallsOf(DrawOp op) {
   for (const auto& c : Drawing().log)
     if (c.Op == op) out.push_back(c);
   return out;
+}
+int TimerPeriod(int id) {
+  auto it = Drawing().timers.find(id);
+  return it == Drawing().timers.end() ? 0 : it->second;
+}
+bool FireTimer(int id) {
+  const auto& d = Drawing();
+  if (!d.timers.count(id) || d.events.Timer == nullptr) return false;
+  d.events.Timer(id);
+  return true;
+}
+void ClearTimers() {
+  Drawing().timers.clear();
+  Drawing().events = WindowEvents{};
 }
 void SetCursorPosition(bool inside, int32_t x, int32_t y) {
   Drawing().cursorInside = inside;
