@@ -19,6 +19,7 @@
 
 extern char** environ;
 
+#include "cli/faults.h"
 #include "cli/progress.h"
 #include "cli/raster_ops.h"
 #include "common/files.h"
@@ -281,6 +282,9 @@ int Convert(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  // Another process writing OUT while this one converts: without --force
+  // this run does not replace what it wrote; with it, last writer wins.
+  common::WatchTarget(out, o.force);
   if (!SelectPresetByName(o.preset)) return kExitFailed;
   if (!o.settingsFile.empty()) {
     settings::gPresets.SettingsFilePath = o.settingsFile;
@@ -327,6 +331,12 @@ int Convert(int argc, char** argv) {
     cli::EndProgressDisplay();
     return kExitFailed;
   }
+  if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+    cli::EndProgressDisplay();
+    std::fprintf(stderr, "drawmill-cli: %s\ndrawmill-cli: %s was not written\n", lost.c_str(),
+                 out.c_str());
+    return kExitFailed;
+  }
 
   // The existing-data question was settled above by --force.
   vectors::gSkipOverwriteQuestion = true;
@@ -334,9 +344,10 @@ int Convert(int argc, char** argv) {
   vectors::gSkipOverwriteQuestion = false;
   cli::EndProgressDisplay();
   if (saved != 0) {
-    std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
+    cli::SaveFailed(out);
     return kExitFailed;
   }
+  cli::SaveWarning(out);
   if (!o.textFile.empty() && ocr::SaveTextFile(o.textFile) != 0) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", o.textFile.c_str());
     return kExitFailed;
@@ -379,6 +390,7 @@ int Train(int argc, char** argv) {
 
 int NetBinary(int argc, char** argv) {
   if (argc != 4) return UsageError("net-binary needs TEXT.net and BINARY.net");
+  if (!cli::InputAcceptable(argv[2], common::kMaxTextInput)) return kExitFailed;
   return ocr::ConvertNetTextToBinary(argv[2], argv[3]) == ocr::kNetFileOk ? kExitOk : kExitFailed;
 }
 
@@ -395,6 +407,9 @@ int Dxf(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  bool acceptable = cli::InputAcceptable(in, INT64_MAX);
+  for (const auto& m : o.merges) acceptable = acceptable && cli::InputAcceptable(m, INT64_MAX);
+  if (!acceptable) return kExitFailed;
   cli::StartProgressDisplay(o.quiet);
   bool ok = vectors::OpenVectorFile(in) == vectors::kReadOk;
   for (const auto& m : o.merges)

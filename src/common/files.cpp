@@ -217,6 +217,57 @@ std::string SaveTargetProblem(const std::string& path) {
   return {};
 }
 
+namespace {
+
+struct TargetWatch {
+  std::string path;  // weakly canonical
+  bool active = false, existed = false, mayReplace = true;
+  struct stat st {};
+};
+TargetWatch gWatch;
+std::string gLastSaveError, gLastSaveWarning;
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const auto c = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : c.string();
+}
+
+bool SameState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+void WatchTarget(const std::string& path, bool mayReplace) {
+  gWatch = TargetWatch{};
+  gWatch.path = Canonical(path);
+  gWatch.active = true;
+  gWatch.mayReplace = mayReplace;
+  gWatch.existed = ::stat(path.c_str(), &gWatch.st) == 0;
+}
+
+const std::string& LastSaveError() { return gLastSaveError; }
+const std::string& LastSaveWarning() { return gLastSaveWarning; }
+
+namespace {
+
+// What the watch says about committing over `target`: 0 go on (replace as
+// asked), 1 go on but never replace, -1 refuse (another process wrote it).
+int WatchVerdict(const std::string& target, std::string& warning) {
+  if (!gWatch.active || Canonical(target) != gWatch.path) return 0;
+  struct stat now {};
+  const bool exists = ::stat(target.c_str(), &now) == 0;
+  const bool changed = exists != gWatch.existed || (exists && !SameState(now, gWatch.st));
+  if (!changed) return gWatch.existed ? 0 : 1;
+  if (!gWatch.mayReplace) return -1;
+  warning = "was written by another process meanwhile; this run's result replaces it";
+  return 0;
+}
+
+}  // namespace
+
 bool SaveFile::Open(const std::string& target, bool) {
   Abandon();
   error_.clear();
@@ -230,13 +281,16 @@ bool SaveFile::Open(const std::string& target, bool) {
     const auto real = std::filesystem::weakly_canonical(target, ec);
     if (!ec) target_ = real.string();
   }
-  if (error_ = SaveTargetProblem(target_); !error_.empty()) return false;
+  if (error_ = SaveTargetProblem(target_); !error_.empty()) {
+    gLastSaveError = error_;
+    return false;
+  }
   std::string pattern = target_ + ".part-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    error_ = Reason(errno);
+    error_ = gLastSaveError = Reason(errno);
     return false;
   }
   temp_ = name.data();
@@ -280,9 +334,14 @@ bool SaveFile::Commit(bool replace) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(::fileno(stream_), 0666 & ~mask);
-    int renamed = replace ? std::rename(temp_.c_str(), target_.c_str())
-                          : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
-                                        RENAME_NOREPLACE);
+    std::string warning;
+    const int verdict = WatchVerdict(target_, warning);
+    if (verdict == 1) replace = false;  // absent at the start: only a new file may appear
+    int renamed = verdict < 0 ? (errno = EEXIST, -1)
+                  : replace   ? std::rename(temp_.c_str(), target_.c_str())
+                              : ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(),
+                                            RENAME_NOREPLACE);
+    gLastSaveWarning = renamed == 0 ? warning : "";
     if (renamed != 0) {
       failed_ = true;
       error_ = errno == EEXIST ? "was written by another process meanwhile; not replaced"
@@ -295,6 +354,7 @@ bool SaveFile::Commit(bool replace) {
   }
   stream_ = nullptr;
   if (failed_) {
+    gLastSaveError = error_;
     // A failed rename leaves the part; a failed close after the rename has
     // put the file in place already (close errors are rare on local disks).
     ::unlink(temp_.c_str());

@@ -59,6 +59,19 @@ class SaveFile {
   bool failed_ = false, otherWriter_ = false;
 };
 
+// Concurrent writers. A front end that converts for a while before it
+// saves calls `WatchTarget` when it starts: the state of `path` then (absent,
+// or its inode, size and time) is remembered. When a later `Commit` to that
+// file finds it changed (another process wrote it meanwhile), it fails with
+// that reason when `mayReplace` is false (the rename never replaces a file
+// that appeared: RENAME_NOREPLACE), or replaces it and leaves a warning in
+// `LastSaveWarning` when true (last writer wins). One watch at a time.
+void WatchTarget(const std::string& path, bool mayReplace);
+// The reason of the last failed `Open`/`Commit` in this process, and the
+// warning of the last `Commit` ("" when none), for front ends that print.
+const std::string& LastSaveError();
+const std::string& LastSaveWarning();
+
 // The reason `path` cannot be saved to ("" when it can be tried): a folder,
 // a pipe or device, or a file this user may not write. Symbolic links are
 // followed.

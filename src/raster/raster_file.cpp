@@ -27,14 +27,25 @@ void ShowError(const std::string& text) {
   platform::RepaintWindow();
 }
 
+std::string gRefusal;  // see `RefuseBecause`
+
+// Files shorter than this hold no header of any format read here.
+constexpr int64_t kShortestHeader = 16;
+
 // What `ReadRasterFile` shows for a reader's code.
-void ShowReadFailure(int code) {
+void ShowReadFailure(int code, int64_t fileBytes) {
   const std::string path = common::Lower(gRasterImage.RasterPath);
+  if (code == kBadFile && gRefusal.empty() && fileBytes >= 0 && fileBytes < kShortestHeader)
+    gRefusal = "it is " + std::to_string(fileBytes) + " bytes, too short for a raster header";
   switch (code) {
     case kTileDeclined:
       return;
     case kBadFile:
     case kBadRow:
+      if (!gRefusal.empty()) {
+        ShowError(path + " \nRaster File has not been opened\n(" + gRefusal + ")");
+        return;
+      }
       platform::FileErrorDialog();
       platform::RepaintWindow();
       return;
@@ -84,6 +95,8 @@ void CopyBits(const uint8_t* from, int shift, uint8_t* to, int32_t bytes) {
 }
 
 }  // namespace
+
+void RefuseBecause(std::string reason) { gRefusal = std::move(reason); }
 
 int64_t FileLength(std::FILE* file) {
   struct stat st {};
@@ -163,8 +176,10 @@ int ReadRasterFile() {
   }
   platform::WaitCursor(true);
   img.LoadedCompression = 0;
+  gRefusal.clear();
   const std::string type = common::Upper(img.RasterExtension);
   int result = kOk;
+  int64_t fileBytes = -1;
   if (Contains(type, "TIF")) {
     result = ReadTiff(img.RasterPath);
   } else {
@@ -186,12 +201,13 @@ int ReadRasterFile() {
       ShowError("Invalid Raster File Type");
       return kBadFile;
     }
+    fileBytes = FileLength(file);
     result = reader(file);
     std::fclose(file);
   }
   if (result != kOk) {
     platform::WaitCursor(false);
-    ShowReadFailure(result);
+    ShowReadFailure(result, fileBytes);
     platform::ProgressBar(0);
     img.Resolution = 0;
     return result;

@@ -2,7 +2,9 @@
 #include "settings/batch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -147,6 +149,16 @@ int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
   return kOk;
 }
 
+std::string WorkFileProblem() {
+  auto& f = vectors::gVectorsWorkFile;
+  if (f.Stream == nullptr) return {};
+  errno = 0;
+  if (std::fflush(f.Stream) == 0 && std::ferror(f.Stream) == 0) return {};
+  const std::string why = errno != 0 ? std::strerror(errno) : "write error";
+  return common::Lower(f.Path) + " \nVectors Work File write error (" + why +
+         ")\nCheck disk space";
+}
+
 BatchTaskResult RunBatchTask(const BatchTask& task) {
   BatchTaskResult result;
   result.Number = task.Number;
@@ -196,6 +208,10 @@ BatchTaskResult RunBatchTask(const BatchTask& task) {
   const int ran = task.Settings.OcrOn == 1 ? vectorise::RunAllCommand()
                                            : vectorise::RunVectoriseCommand();
   const bool aborted = run.AbortFlag == 1;
+  if (std::string lost = WorkFileProblem(); !lost.empty()) {
+    platform::MessageBox(lost, "Vectors Work File Error", platform::Icon::Warning);
+    return fail(TaskStatus::RunFailed, lost);
+  }
   // An aborted run still leaves what it traced; that is written too.
   if (vectors::SaveVectorFile(task.VectorPath) != vectors::kDxfOk)
     return fail(TaskStatus::NotWritten, common::Lower(task.VectorPath) + " was not written");

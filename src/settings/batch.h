@@ -51,7 +51,7 @@ enum class TaskStatus {
   Aborted,      // Escape during the run: its DXF is written, no further task starts
   Refused,      // a path too long, or a raster type that is not known
   NotOpened,    // the raster could not be loaded, or the work file not reset
-  RunFailed,    // the conversion run reported a failure
+  RunFailed,    // the conversion run reported a failure, or its work file lost records
   NotWritten,   // the DXF could not be written
 };
 struct BatchTaskResult {
@@ -87,6 +87,12 @@ Preset PresetOfSettingsName(const std::string& name);
 // The raster type of a path from its extension ("PCX", "IMG", "TIF" for
 // .tif and .tiff, "BMP"); "" when it is none of these.
 std::string RasterTypeOf(const std::string& path);
+
+// Why the vectors work file lost records during the run ("" when it kept
+// them all): buffered records reach the file here, and a full temporary
+// folder shows as a write error, which would otherwise give a DXF of no
+// entities and a success.
+std::string WorkFileProblem();
 
 // One task: closes what is open, puts the task's preset flag and settings
 // in force, loads the raster, runs the conversion ("&All\tF8" when the

@@ -251,6 +251,40 @@ TEST_F(BatchTest, RunConvertsEveryTaskWithItsOwnSettings) {
   EXPECT_EQ(vectorise::gRunState.ResultsMessageOff, 0) << "put back after the batch";
 }
 
+// Values typed into the dialog are not range-checked there, so the engine
+// takes them clamped: the extremes convert without overflow (the sanitizer
+// build would stop at one) and draw what the range ends draw.
+TEST_F(BatchTest, ExtremeSettingsRunAsTheirRangeEnds) {
+  struct Case {
+    const char* why;
+    VectorSettings wild, ends;
+  };
+  constexpr int32_t kMax = settings::kMaxSettingValue;
+  const Case cases[] = {
+      {"largest values", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1, 0, 0},
+       {kMax, kMax, kMax, kMax, kMax, kMax, 1, 0, 0}},
+      {"smallest values", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 1, 0, 0},
+       {1, -kMax, -kMax, -kMax, -kMax, -kMax, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string drawn[2];
+    for (int k = 0; k < 2; ++k) {
+      BatchTask t;
+      t.Number = 1;
+      t.RasterPath = dir_ + "/TWO.BMP";
+      t.VectorPath = testsupport::ScratchDir() + "/extreme" + std::to_string(k) + ".dxf";
+      t.SettingsName = "user.set";
+      t.Settings = k == 0 ? c.wild : c.ends;
+      const auto r = settings::RunBatchTask(t);
+      EXPECT_EQ(r.Status, TaskStatus::Done) << r.Reason;
+      drawn[k] = testsupport::ReadFileBytes(t.VectorPath);
+    }
+    EXPECT_NE(drawn[0].find("LINE"), std::string::npos);
+    EXPECT_EQ(drawn[0], drawn[1]);
+  }
+}
+
 TEST_F(BatchTest, ScanLineTaskRunsUnderTheScanLineFlag) {
   static int32_t scanLineDuringRun = -1;
   vectorise::gRunHooks.RunFinished = [] { scanLineDuringRun = settings::gPresets.ScanLineType; };
