@@ -238,6 +238,7 @@ class Pass {
     stroke_ = MeasureStrokeWidth(segs_);
     PruneSpurs();
     MergeCollinear();
+    RefitToSkeleton();
     DropShortLinks();
     CloseCorners();
     SnapTJunctions();
@@ -297,6 +298,75 @@ class Pass {
         const bool attached = EndsAt(ends, s.e[k], i).size() >= 2 || onLine(s.e[k], i);
         const bool free = EndsAt(ends, s.e[1 - k], i).empty() && !onLine(s.e[1 - k], i);
         if (attached && free) s.live = false;
+      }
+    }
+  }
+
+  // 1a. Each line refitted to the skeleton (the raster during this pass):
+  // the skeleton pixels in a band about the line, fitted by total least
+  // squares, give its direction and offset, and its ends are projected
+  // onto the fitted line. Fitting snaps nearly horizontal and vertical
+  // paths onto one row or column, which on a skewed scan puts a long
+  // line's ends pixels off its stroke. The band narrows on the second
+  // round so that crossing strokes weigh little; a fit that turns the line
+  // by more than kRefitDegrees or rests on too few pixels is not taken.
+  static constexpr double kRefitDegrees = 3.0;
+  void RefitToSkeleton() {
+    const auto& img = raster::gRasterImage;
+    const auto& w = raster::gWorkWindow;
+    const double wide = std::max(3.0, stroke_);
+    const double maxSin = std::sin(kRefitDegrees * 3.14159265358979 / 180);
+    for (Seg& s : segs_) {
+      if (!s.live) continue;
+      const double len = s.Length();
+      if (len < 4 * wide) continue;  // short lines have too few pixels to say
+      Seg fit = s;
+      bool ok = true;
+      for (double band : {wide, 1.5}) {
+        const Pt u = Unit(fit), n{-u.y, u.x};
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, cnt = 0;
+        const int steps = int(fit.Length());
+        for (int i = 0; i <= steps; ++i) {
+          const double bx = fit.e[0].x + u.x * i, by = fit.e[0].y + u.y * i;
+          for (double d = -band; d <= band; d += 1) {
+            const int32_t x = int32_t(std::lround(bx + n.x * d)), y = int32_t(std::lround(by + n.y * d));
+            if (!raster::PixelIsBlackInWindow(img, w, x, y)) continue;
+            // Relative to the line's first end, so large coordinates do
+            // not cancel.
+            const double px = x - s.e[0].x, py = y - s.e[0].y;
+            sx += px;
+            sy += py;
+            sxx += px * px;
+            syy += py * py;
+            sxy += px * py;
+            cnt += 1;
+          }
+        }
+        if (cnt < 0.6 * steps) {
+          ok = false;
+          break;
+        }
+        const double mx = sx / cnt, my = sy / cnt;
+        const double cxx = sxx / cnt - mx * mx, cyy = syy / cnt - my * my, cxy = sxy / cnt - mx * my;
+        const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+        Pt d{std::cos(angle), std::sin(angle)};
+        if (d.x * u.x + d.y * u.y < 0) d = {-d.x, -d.y};
+        if (std::fabs(d.x * u.y - d.y * u.x) > maxSin) {
+          ok = false;
+          break;
+        }
+        const Pt c{s.e[0].x + mx, s.e[0].y + my};
+        for (int k = 0; k < 2; ++k) {
+          const double t = (s.e[k].x - c.x) * d.x + (s.e[k].y - c.y) * d.y;
+          fit.e[k] = {c.x + d.x * t, c.y + d.y * t};
+        }
+      }
+      // Whole pixels, as the DXF writes them (rounded rather than cut):
+      // a T-junction's end, also a whole pixel, then lies exactly on a
+      // horizontal or vertical line.
+      if (ok && Dist(WholePoint(fit.e[0]), WholePoint(fit.e[1])) > 0) {
+        s.e[0] = WholePoint(fit.e[0]);
+        s.e[1] = WholePoint(fit.e[1]);
       }
     }
   }
