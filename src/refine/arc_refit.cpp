@@ -227,6 +227,8 @@ struct PendingArc {
   PixelPoint start, end;  // the arc covers the angles from `end` up to `start`
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // bounding square
   CircleSums vertices;    // the chain's line ends
+  std::vector<PixelPoint> points;  // the same ends, for their distances
+  std::vector<int32_t> taken;      // the line records deleted into it
   int32_t firstRecord = 0;  // the chain's first line
   // The chain's first and last point: on the arc's end (sense +1) or start.
   PixelPoint& ChainStart() { return sense == 1 ? end : start; }
@@ -329,6 +331,7 @@ bool Absorb(int32_t index, PendingArc& a) {
     const PixelPoint other = atP ? q : p;
     if (!WithinArc(a, other)) *tip = other;
     DeleteAt(index);
+    a.taken.push_back(index);
     return true;
   }
   return false;
@@ -472,6 +475,27 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
   }
 }
 
+// How far a chain's line end may lie off its circle, pixels (whole-pixel
+// ends of a true arc lie within about 0.7).
+constexpr double kChainBand = 1.5;
+
+// An arc of less than kMinSpan degrees, or of less than half its circle
+// whose middle lies less than kMinSagitta pixels off its chord.
+constexpr double kMinSagitta = 2.0, kMinSpan = 15;
+bool Flat(const PendingArc& a) {
+  double from, span;
+  ArcRange(a, from, span);
+  if (span >= 180) return false;
+  return span < kMinSpan || a.r * (1 - std::cos(span / 2 * kRadiansPerDegree)) < kMinSagitta;
+}
+
+// The largest distance of the chain's line ends from the circle.
+double Deviation(const std::vector<PixelPoint>& pts, double cx, double cy, double r) {
+  double worst = 0;
+  for (const PixelPoint& p : pts) worst = std::max(worst, std::fabs(std::hypot(p.x - cx, p.y - cy) - r));
+  return worst;
+}
+
 // Writes a finished arc. Its circle is first refitted to the
 // skeleton along it; lines of the stroke beside the chain are taken in; an
 // arc of the same circle written just before that it continues is joined
@@ -517,6 +541,16 @@ void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, Writ
     const int32_t circle = gRecords.Append(
         {vectors::kCircle, double(a.left), double(a.top), double(a.right), double(a.bottom), 1});
     SweepLeftovers(a, sweepFrom, circle);
+  } else if (!joined && Flat(a)) {
+    // A chain that hardly bends is a straight stroke running into a
+    // curve, not an arc: its lines come back.
+    for (int32_t i : a.taken) {
+      VectorRecord r;
+      if (gRecords.Read(i, r) && r.Kind < 0) {
+        r.Kind = int16_t(-r.Kind);
+        gRecords.Write(i, r);
+      }
+    }
   } else {
     const int32_t reach = std::max(2, (settings::gVectorSettings.RasterLineWidth + 1) / 2 + 1);
     ExtendFreeEnd(a, a.start, 1, reach);
@@ -591,6 +625,8 @@ void RefitArcs() {
           sums.Add(p2.x, p2.y);
         }
         sums.Add(p1.x, p1.y);
+        std::vector<PixelPoint> points = pending ? arc.points : std::vector<PixelPoint>{p3, p2};
+        points.push_back(p1);
         if (!NearlyCollinear(p1, p2, p3) && sums.Fit(cx, cy, r) && r > 10 && r < radiusLimit &&
             r <= kMaxCircleRadius) {
           const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
@@ -613,12 +649,17 @@ void RefitArcs() {
             fits = r > 10 && r < radiusLimit &&
                    ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation;
           }
+          // Every line end of the chain on the circle: a line running on
+          // from a fillet leaves it by its square over the diameter.
+          fits = fits && Deviation(points, cx, cy, r) <= kChainBand;
           if (fits) {
             if (!pending) {
               DeleteAt(pIndex);
               arc.firstRecord = pIndex;
+              arc.taken.assign(1, pIndex);
             }
             DeleteAt(k);
+            arc.taken.push_back(k);
             arc.cx = cx;
             arc.cy = cy;
             arc.r = r;
@@ -626,6 +667,7 @@ void RefitArcs() {
             arc.start = q1;
             arc.end = q2;
             arc.vertices = sums;
+            arc.points = std::move(points);
             arc.Square();
             p.X2 = n.X2;  // P becomes the chord of the pending arc
             p.Y2 = n.Y2;

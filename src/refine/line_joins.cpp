@@ -236,7 +236,10 @@ class Pass {
     }
     if (segs_.empty()) return;
     stroke_ = MeasureStrokeWidth(segs_);
+    PruneSpurs();
     MergeCollinear();
+    RefitToSkeleton();
+    DropShortLinks();
     CloseCorners();
     SnapTJunctions();
     JoinArcs();
@@ -244,6 +247,157 @@ class Pass {
   }
 
  private:
+  // The other live lines with an end within kTouch of p.
+  static constexpr double kTouch = 0.5;
+  std::vector<EndRef> EndsAt(const Grid& ends, Pt p, int32_t except) const {
+    std::vector<EndRef> out;
+    ends.Near(p, kTouch, [&](int32_t v) {
+      const int32_t j = v / 2;
+      if (j == except || !segs_[size_t(j)].live || Dist(segs_[size_t(j)].e[v % 2], p) > kTouch) return;
+      for (const EndRef& o : out)
+        if (o.seg == j && o.k == v % 2) return;
+      out.push_back({j, v % 2});
+    });
+    return out;
+  }
+  Grid EndGrid() const {
+    Grid ends(8.0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
+      if (segs_[size_t(i)].live)
+        for (int k = 0; k < 2; ++k) ends.Add(segs_[size_t(i)].e[k], i * 2 + k);
+    return ends;
+  }
+
+  // 0. Spurs: a line with one end free and the other on the ends of two
+  // or more lines, reaching less than a stroke width out of the stroke's
+  // edge (half a width lies inside), is a tip of thinning (a bump of the
+  // edge, the corner of a thick stroke), not drawn. A longer stub stays.
+  void PruneSpurs() {
+    const double limit = std::max(2.0, 1.5 * stroke_);
+    const Grid ends = EndGrid();
+    Grid lines(16.0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
+      if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > limit)
+        lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
+    // Whether p lies on the body of a line other than `except`.
+    auto onLine = [&](Pt p, int32_t except) {
+      bool on = false;
+      lines.Near(p, 1, [&](int32_t j) {
+        const Seg& t = segs_[size_t(j)];
+        if (on || j == except || !t.live) return;
+        const Pt u = Unit(t);
+        const double along = (p.x - t.e[0].x) * u.x + (p.y - t.e[0].y) * u.y;
+        on = along > 0 && along < t.Length() && OffLine(t, p) <= 1;
+      });
+      return on;
+    };
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {
+      Seg& s = segs_[size_t(i)];
+      if (!s.live || s.Length() > limit) continue;
+      for (int k = 0; k < 2; ++k) {
+        const bool attached = EndsAt(ends, s.e[k], i).size() >= 2 || onLine(s.e[k], i);
+        const bool free = EndsAt(ends, s.e[1 - k], i).empty() && !onLine(s.e[1 - k], i);
+        if (attached && free) s.live = false;
+      }
+    }
+  }
+
+  // 1a. Each line refitted to the skeleton (the raster during this pass):
+  // the skeleton pixels in a band about the line, fitted by total least
+  // squares, give its direction and offset, and its ends are projected
+  // onto the fitted line. Fitting snaps nearly horizontal and vertical
+  // paths onto one row or column, which on a skewed scan puts a long
+  // line's ends pixels off its stroke. The band narrows on the second
+  // round so that crossing strokes weigh little; a fit that turns the line
+  // by more than kRefitDegrees or rests on too few pixels is not taken.
+  static constexpr double kRefitDegrees = 3.0;
+  void RefitToSkeleton() {
+    const auto& img = raster::gRasterImage;
+    const auto& w = raster::gWorkWindow;
+    const double wide = std::max(3.0, stroke_);
+    const double maxSin = std::sin(kRefitDegrees * 3.14159265358979 / 180);
+    for (Seg& s : segs_) {
+      if (!s.live) continue;
+      const double len = s.Length();
+      if (len < 4 * wide) continue;  // short lines have too few pixels to say
+      Seg fit = s;
+      bool ok = true;
+      for (double band : {wide, 1.5}) {
+        const Pt u = Unit(fit), n{-u.y, u.x};
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, cnt = 0;
+        const int steps = int(fit.Length());
+        for (int i = 0; i <= steps; ++i) {
+          const double bx = fit.e[0].x + u.x * i, by = fit.e[0].y + u.y * i;
+          for (double d = -band; d <= band; d += 1) {
+            const int32_t x = int32_t(std::lround(bx + n.x * d)), y = int32_t(std::lround(by + n.y * d));
+            if (!raster::PixelIsBlackInWindow(img, w, x, y)) continue;
+            // Relative to the line's first end, so large coordinates do
+            // not cancel.
+            const double px = x - s.e[0].x, py = y - s.e[0].y;
+            sx += px;
+            sy += py;
+            sxx += px * px;
+            syy += py * py;
+            sxy += px * py;
+            cnt += 1;
+          }
+        }
+        if (cnt < 0.6 * steps) {
+          ok = false;
+          break;
+        }
+        const double mx = sx / cnt, my = sy / cnt;
+        const double cxx = sxx / cnt - mx * mx, cyy = syy / cnt - my * my, cxy = sxy / cnt - mx * my;
+        const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+        Pt d{std::cos(angle), std::sin(angle)};
+        if (d.x * u.x + d.y * u.y < 0) d = {-d.x, -d.y};
+        if (std::fabs(d.x * u.y - d.y * u.x) > maxSin) {
+          ok = false;
+          break;
+        }
+        const Pt c{s.e[0].x + mx, s.e[0].y + my};
+        for (int k = 0; k < 2; ++k) {
+          const double t = (s.e[k].x - c.x) * d.x + (s.e[k].y - c.y) * d.y;
+          fit.e[k] = {c.x + d.x * t, c.y + d.y * t};
+        }
+      }
+      // Whole pixels, as the DXF writes them (rounded rather than cut):
+      // a T-junction's end, also a whole pixel, then lies exactly on a
+      // horizontal or vertical line.
+      if (ok && Dist(WholePoint(fit.e[0]), WholePoint(fit.e[1])) > 0) {
+        s.e[0] = WholePoint(fit.e[0]);
+        s.e[1] = WholePoint(fit.e[1]);
+      }
+    }
+  }
+
+  // 1b. A short line between the ends of two lines that meet at a clear
+  // angle is the rounding thinning leaves in a corner: it goes, and the
+  // corner step joins the two.
+  void DropShortLinks() {
+    const double limit = std::max(3.0, 1.5 * stroke_);
+    const double reach = std::max(3.0, kCloseStrokes * stroke_);
+    const Grid ends = EndGrid();
+    linkReach_.assign(segs_.size() * 2, 0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {
+      Seg& s = segs_[size_t(i)];
+      if (!s.live || s.Length() > limit) continue;
+      const auto a = EndsAt(ends, s.e[0], i), b = EndsAt(ends, s.e[1], i);
+      if (a.size() != 1 || b.size() != 1 || a[0].seg == b[0].seg) continue;
+      const Seg& p = segs_[size_t(a[0].seg)];
+      const Seg& q = segs_[size_t(b[0].seg)];
+      if (p.Length() < 2 * limit || q.Length() < 2 * limit || SinBetween(p, q) < kCornerSin) continue;
+      std::vector<const Seg*> two{&p, &q};
+      Pt x;
+      // The link's own length is ink the corner already spans.
+      const double r = reach + s.Length();
+      if (!NearestPoint(two, x) || Dist(x, p.e[a[0].k]) > r || Dist(x, q.e[b[0].k]) > r) continue;
+      s.live = false;
+      linkReach_[size_t(a[0].seg) * 2 + size_t(a[0].k)] = r;
+      linkReach_[size_t(b[0].seg) * 2 + size_t(b[0].k)] = r;
+    }
+  }
+
   // 1. Merges pieces of one stroke, until none is left to merge.
   void MergeCollinear() {
     const double gap = std::max(3.0, kMergeGapStrokes * stroke_);
@@ -274,8 +428,10 @@ class Pass {
 
   // 2. Closes corners and junctions where two or more ends meet.
   void CloseCorners() {
-    const double reach = std::max(3.0, kCloseStrokes * stroke_);
-    Grid ends(std::max(8.0, reach));
+    const double base = std::max(3.0, kCloseStrokes * stroke_);
+    double widest = base;
+    for (double r : linkReach_) widest = std::max(widest, r);
+    Grid ends(std::max(8.0, base));
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       if (segs_[size_t(i)].live)
         for (int k = 0; k < 2; ++k) ends.Add(segs_[size_t(i)].e[k], i * 2 + k);
@@ -285,12 +441,13 @@ class Pass {
       for (int k = 0; k < 2; ++k) {
         if (done_[size_t(i * 2 + k)]) continue;
         const Pt p = segs_[size_t(i)].e[k];
+        const double reach = std::max(base, linkReach_[size_t(i * 2 + k)]);
         std::vector<EndRef> group{{i, k}};
-        ends.Near(p, reach, [&](int32_t v) {
+        ends.Near(p, widest, [&](int32_t v) {
           const int32_t j = v / 2;
           const int kk = v % 2;
           if (j == i || !segs_[size_t(j)].live || done_[size_t(v)]) return;
-          if (Dist(segs_[size_t(j)].e[kk], p) > reach) return;
+          if (Dist(segs_[size_t(j)].e[kk], p) > std::max(reach, linkReach_[size_t(v)])) return;
           for (const EndRef& g : group)
             if (g.seg == j) return;  // one end of a line per corner
           group.push_back({j, kk});
@@ -490,6 +647,7 @@ class Pass {
   std::vector<Seg> segs_;
   std::vector<ArcInfo> arcs_;
   std::vector<uint8_t> done_;
+  std::vector<double> linkReach_;  // per end: the reach of a dropped link, or 0
   double stroke_ = 1;
 };
 

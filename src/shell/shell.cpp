@@ -1,4 +1,5 @@
 // shell.cpp: start-up and exit, edit modes and tools, the View commands.
+#include "shell/refine_option.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -298,6 +299,7 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   platform::SetAccelerators(keys);
   platform::SetToolbarLayout(display::MakeToolbarLayout());
   ApplyStartState();
+  LoadRefineOption();
   platform::AttachField("ATON");
   platform::WindowTitle("Drawmill");
   display::ShowViewExtent();

@@ -1,5 +1,6 @@
 // dialog_commands_test.cpp: commands that open a dialog hand its answer to
 // their module's rules; and every built command runs without a fault.
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -109,6 +110,9 @@ TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuil
 }
 
 TEST_F(DialogCommands, EveryBuiltCommandRunsWithAnImageAndADrawingOpen) {
+  // Commands that keep a setting (Refined Vectorisation) write the
+  // program's configuration file: into scratch, not the user's folder.
+  ::setenv("XDG_CONFIG_HOME", testsupport::ScratchDir().c_str(), 1);
   // Every question answered No, every dialog cancelled.
   platform::script::SetStrict(false);
   platform::script::SetLenientAnswer(false);
