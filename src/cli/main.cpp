@@ -31,6 +31,7 @@ extern char** environ;
 #include "ocr/training.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "refine/refine.h"
@@ -48,11 +49,13 @@ namespace {
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 constexpr const char* kUsage =
-    R"(drawmill-cli: converts scanned 1-bit drawings (BMP, PCX, TIFF, GEM IMG) to DXF.
+    R"(drawmill-cli: converts scanned drawings (BMP, PCX, TIFF, GEM IMG, PNG, JPEG,
+PBM/PGM/PPM; 1-bit, grey or colour) to DXF.
 
 Usage:
   drawmill-cli convert [options] [clean-up] IN OUT.dxf
-  drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
+  drawmill-cli raster [clean-up] [--threshold T] [--page N] [--compression C]
+                      [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
   drawmill-cli batch [--jobs N] [--continue] [--classic] FILE.rbt
   drawmill-cli train [--net TRAIN.net] [--folder DIR] [--steps N] [--seed S]
@@ -81,6 +84,11 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      resolution the raster file holds)
   --units UNIT       DXF units: pixels (default), inches, feet, yards, miles,
                      mm, cm, m, km; any unit but pixels needs a resolution
+  --threshold T      how a grey or colour scan becomes black and white:
+                     sauvola (default; adaptive, a window of about 2 mm),
+                     otsu (one level for the whole scan) or a fixed level
+                     0..255 (grey above it is paper)
+  --page N           the page of a multi-page TIFF (default 1)
   --classic          the classic conversion only, without the refinement
                      stages (scan clean-up, curve, line and corner refits)
   --quiet            no progress display and no statistics (errors still
@@ -89,8 +97,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
 dxf: opens a DXF written by Drawmill, merges the others into it, and writes
 the result; takes --scale, --dpi, --units and --force as convert does.
 
-raster: reads IN, applies the clean-up options and writes OUT in the format
-of its extension (.bmp, .pcx, .tif, .img).
+raster: reads IN (binarised as --threshold and --page say), applies the
+clean-up options and writes OUT in the format of its extension (.bmp, .pcx,
+.tif, .img).
   --compression C    TIFF compression: none, packbits, g3, g4 (default g4)
   --force            overwrite OUT if it exists
 
@@ -146,6 +155,20 @@ bool ParseTile(const std::string& s, int& column, int& row) {
   return true;
 }
 
+// --threshold and --page, for every command that reads a raster: they set
+// how the next grey or colour file is binarised and which TIFF page is read.
+int TakeGreyOption(const std::string& a, const char* v) {
+  if (a == "--threshold") {
+    if (v == nullptr || !raster::ParseThreshold(v, raster::gBinarise))
+      return UsageError("--threshold needs otsu, sauvola or a level from 0 to 255");
+    return kExitOk;
+  }
+  auto n = v != nullptr ? common::ParseInt(v) : std::nullopt;
+  if (!n || *n < 1) return UsageError("--page needs a whole number from 1");
+  raster::gBinarise.Page = *n;
+  return kExitOk;
+}
+
 // Parses the options of `convert`; returns kExitOk or a usage error.
 int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
   for (int i = first; i < argc; ++i) {
@@ -196,6 +219,8 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
           return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
         o.ocrRotation = *n;
       }
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -463,6 +488,8 @@ int Raster(int argc, char** argv) {
         return UsageError("--compression needs none, packbits, g3 or g4");
     } else if (a == "--force") {
       force = true;
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a.size() > 1 && a[0] == '-') {

@@ -105,6 +105,10 @@ std::string RasterTypeOf(const std::string& path) {
   const std::string ext = common::Upper(common::ExtensionOf(path));
   if (ext == "PCX" || ext == "IMG" || ext == "BMP") return ext;
   if (ext == "TIF" || ext == "TIFF") return "TIF";
+  // The grey route (raster/binarise.h): binarised as the program's
+  // threshold choice says.
+  if (ext == "PNG" || ext == "PBM" || ext == "PGM" || ext == "PPM" || ext == "PNM") return ext;
+  if (ext == "JPG" || ext == "JPEG") return "JPG";
   return {};
 }
 

@@ -239,7 +239,7 @@ TEST_F(Tiff, WarningsFollowTheToggleWhileErrorsAreAlwaysShown) {
   EXPECT_TRUE(platform::MenuItemChecked(raster::kTiffWarningsItem));
 }
 
-TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
+TEST_F(Tiff, HandsOnWhatItOnceRefusedAndRefusesANanResolution) {
   const std::string dir = testsupport::ScratchDir();
   const Pixels picture = RandomPixels(40, 30, 6);
   WritePbm(dir + "/in.pbm", picture);
@@ -247,6 +247,8 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
   testsupport::WriteFileBytes(dir + "/g.pgm", "P2\n2 1\n255\n10 200\n");
   ASSERT_TRUE(RunTool("pamtotiff -g4 " + Quote(dir + "/in.pbm") + " > " + Quote(dir + "/g4.tif") +
                       " 2>/dev/null"));
+  // What the bilevel reader once refused goes to the grey route now and
+  // opens (grey_formats_test.cpp checks its pixels in every layout).
   struct Case {
     const char* why;
     std::string make;  // shell command writing dir/x.tif
@@ -262,9 +264,9 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
     testsupport::ResetProgram();
     std::remove((dir + "/x.tif").c_str());
     ASSERT_TRUE(RunTool(c.make + " 2>/dev/null"));
-    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kBadFile);
-    EXPECT_EQ(CountDialogs("FILEERROR"), 1);
-    EXPECT_FALSE(raster::gRasterImage.RasterOpen);
+    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kOk);
+    EXPECT_EQ(CountDialogs("FILEERROR"), 0);
+    EXPECT_TRUE(raster::gRasterImage.RasterOpen);
   }
 
   // libtiff refuses a resolution that is no number with its own report and
