@@ -130,8 +130,8 @@ std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHei
   // a line of short words still shows what "no space" looks like.
   std::vector<int32_t> sorted = gaps;
   std::sort(sorted.begin(), sorted.end());
-  const double letterGap = std::max(0, sorted[(sorted.size() - 1) / 4]);
-  const double space = std::max(0.40 * h, letterGap + 0.25 * h);
+  const double letterGap = std::clamp(double(sorted[(sorted.size() - 1) / 4]), 0.0, 0.2 * h);
+  const double space = std::max(0.5 * h, letterGap + 0.25 * h);
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     if (gaps[i] > 2.5 * h) out[i] = 2;
     else if (gaps[i] >= space) out[i] = 1;

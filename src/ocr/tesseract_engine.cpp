@@ -107,3 +107,9 @@ void ResetOcrEngine() {
 }
 
 }  // namespace ocr
+
+#if defined(DRAWMILL_HAVE_TESSERACT) && defined(__SANITIZE_ADDRESS__)
+// Tesseract keeps its dictionaries in a cache of its own that it never
+// frees; the leak checker of sanitised builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libtesseract.so\n"; }
+#endif
