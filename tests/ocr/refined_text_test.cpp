@@ -113,6 +113,7 @@ TEST_F(RefinedTextTest, LineWorkIsJunkAndLabelsAreNot) {
       {"a crosshair read as a plus, weakly", {"+", 55, 0, 1}, true},
       {"a weak single letter", {"m", 45, 1, 1}, true},
       {"mostly unread", {"?a?", 50, 1, 3}, true},
+      {"a dash-dot centre line read as dashes", {"L----4--", 70, 2, 8}, true},
       {"a confident digit", {"3", 95, 1, 1}, false},
       {"a label", {"SECTION A-A", 85, 9, 10}, false},
       {"a confident sign", {"+", 92, 0, 1}, false},
