@@ -146,7 +146,7 @@ bool IsJunk(const JunkProbe& p) {
   if (p.Letters == 0 && p.Count <= 2 && p.MeanConfidence < 80) return true;
   if (p.Count == 1 && p.MeanConfidence < 60) return true;
   // Runs of dashes and marks from dash-dot lines and hatching.
-  if (p.Letters * 3 < p.Count) return true;
+  if (p.Count >= 3 && p.Letters * 3 < p.Count) return true;
   int32_t unknown = 0;
   for (char c : p.Text) unknown += c == '?' ? 1 : 0;
   if (unknown * 2 > p.Count) return true;
