@@ -53,7 +53,9 @@ bool TesseractReady() {
   gTess = std::make_unique<Tess>();
   const char* folder = gOcrEngine.TessDataFolder.empty() ? nullptr : gOcrEngine.TessDataFolder.c_str();
   // Tesseract's own complaints go nowhere; the message below says it plainly.
-  std::vector<std::string> names = {"debug_file"}, values = {"/dev/null"};
+  // Labels are not words: no dictionaries.
+  std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"},
+                           values = {"/dev/null", "0", "0"};
   if (gTess->Api.Init(folder, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                       false) != 0) {
     gTess.reset();

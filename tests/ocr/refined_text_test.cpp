@@ -91,13 +91,26 @@ TEST_F(RefinedTextTest, SymbolsBecomeDxfControlCodes) {
   EXPECT_EQ(ocr::NormaliseSymbols("\u00d8" "5 \u00f8" "6"), "\u2300" "5 \u2300" "6");
 }
 
-TEST_F(RefinedTextTest, TesseractReadingTakesTheNetworksSpacingWhenTheCharactersMatch) {
-  EXPECT_EQ(ocr::RespaceReading("DETAILB", "DETAlL B"), "DETAIL B");
-  EXPECT_EQ(ocr::RespaceReading("2x45", "2 x 45"), "2 x 45");
-  // Different character counts: the reading keeps its own spacing.
-  EXPECT_EQ(ocr::RespaceReading("M8 x 1.25", "M8x1.2"), "M8 x 1.25");
-  // A multi-byte symbol counts as one character.
-  EXPECT_EQ(ocr::RespaceReading("\u2300" "20", "a 20"), "\u2300 20");
+TEST_F(RefinedTextTest, TesseractReadingKeepsOnlyTheSpacesBothReadingsSee) {
+  struct Case {
+    const char* why;
+    const char* reading;
+    const char* nets;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"a space inside a word the networks put after a narrow letter", "DETAIL B", "DETAI L B",
+       "DETAIL B"},
+      {"a space only Tesseract sees", "2x 45", "2x45", "2x45"},
+      {"the networks' characters never replace the reading's", "DETAIL B", "DETAlL B",
+       "DETAIL B"},
+      {"different character counts: the reading as it is", "M8 x 1.25", "M8x1.2", "M8 x 1.25"},
+      {"a multi-byte symbol counts as one character", "\u2300 20", "a 20", "\u2300 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ocr::RespaceReading(c.reading, c.nets), c.want);
+  }
 }
 
 TEST_F(RefinedTextTest, LineWorkIsJunkAndLabelsAreNot) {
