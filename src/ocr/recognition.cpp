@@ -96,7 +96,7 @@ void FindTextAreas(int32_t first, int32_t last, bool write) {
   int32_t areas = 0;
   // Refined runs reach as far down as across, so the words of a label
   // that reads up or down stay in one area.
-  const int32_t across = refine::RefinementOn() ? s.MaxCharHeight * 2 / 3 : s.MaxCharHeight / 3;
+  const int32_t across = refine::RefinementOn() ? s.MaxCharHeight : s.MaxCharHeight / 3;
   for (int32_t p = first; p <= last; ++p) {
     if (At(p).AreaId != 0) continue;
     At(p).AreaId = ++areas;

@@ -130,11 +130,11 @@ void ZeroAndOByNeighbours(int32_t s, int32_t e) {
   auto letterAt = [&](int32_t q) {
     if (q < s || q > e) return false;
     const uint8_t c = At(q).Code;
-    return IsLetter(At(q)) && c != 'O' && c != 'o';
+    return IsLetter(At(q)) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (int32_t p = s; p <= e; ++p) {
     CharEntry& c = At(p);
-    if (c.Code != '0' && c.Code != 'O' && c.Code != 'o') continue;
+    if (c.Code != '0' && c.Code != 'O' && c.Code != 'o' && c.Code != 'Q') continue;
     if (digitAt(p - 1, -1) || digitAt(p + 1, 1)) {
       c.Code = '0';
       c.Class = kClassDigit;
@@ -380,10 +380,10 @@ std::string ZeroAndOInText(const std::string& text) {
   auto letter = [&](std::size_t i) {
     if (i >= t.size()) return false;
     const char c = t[i];
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o';
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o') continue;
+    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o' && t[i] != 'Q') continue;
     const std::size_t before = i - 1;  // wraps to a huge index at 0: "no neighbour"
     if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
     else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';

@@ -23,7 +23,7 @@ namespace ocr {
 // wins; its results stay in the entries. Returns that rotation.
 int32_t OrientArea(int32_t g, int32_t e);
 
-// The 0/O rule of one string (positions s..e): a 0 or O beside a digit
+// The 0/O rule of one string (positions s..e): a 0, O or Q beside a digit
 // (or beside a decimal point next to one) is 0 ("R0.5", "M10", "100N");
 // a 0 beside letters only is O ("DWG NO").
 void ZeroAndOByNeighbours(int32_t s, int32_t e);

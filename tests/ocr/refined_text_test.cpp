@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +66,8 @@ TEST_F(RefinedTextTest, ZeroAndOFollowTheirNeighbours) {
       {"O in a word stays", "SECTION", "SECTION"},
       {"a lone O stays", "O", "O"},
       {"zero before a decimal point", "O.02", "0.02"},
+      {"Q read for a zero in a number", "RQ.5", "R0.5"},
+      {"Q in a word stays", "QUOTE", "QUOTE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -170,11 +173,14 @@ class RefinedLabelTest : public testsupport::ScriptedTest {
       // A leader from the character's lower part out and down, 3 pixels wide.
       const double sx = leaderAt == 'F' ? x0 + 2 : x1 - 2, sy = baseline - 8;
       const double ex = leaderAt == 'F' ? 2 : b.Width - 3, ey = b.Height - 3;
-      for (int i = 0; i <= 400; ++i) {
-        const double t = i / 400.0, cx = sx + t * (ex - sx), cy = sy + t * (ey - sy);
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) b.Set(int32_t(cx) + dx, int32_t(cy) + dy);
-      }
+      // Drawn with a round pen: every pixel within 1.5 of the segment.
+      const double vx = ex - sx, vy = ey - sy, len2 = vx * vx + vy * vy;
+      for (int32_t y = 0; y < b.Height; ++y)
+        for (int32_t x = 0; x < b.Width; ++x) {
+          const double t = std::clamp(((x + 0.5 - sx) * vx + (y + 0.5 - sy) * vy) / len2, 0.0, 1.0);
+          const double dx = sx + t * vx - x - 0.5, dy = sy + t * vy - y - 0.5;
+          if (dx * dx + dy * dy <= 2.25) b.Set(x, y);
+        }
     }
     ocr::ResetTextTables();
     (void)vectors::Reset();
@@ -209,17 +215,15 @@ constexpr LabelCase kLabels[] = {
     {"upright, two words", "DETAIL B", 0, 0, false},
     {"reading upwards", "SECTION A-A", 90, 0, false},
     {"upside down", "DWG NO 4471", 180, 0, false},
-};
-// Cases not read yet: a leader that runs into a character (not from a free
-// end of the line) takes that character with it, the second word of a
-// label reading downwards is a string of its own, the degree sign is not
-// recognised, and 0 after R is read as Q.
-constexpr LabelCase kNotYetRead[] = {
-    {"reading downwards", "PART NO 123", 270, 0, false},
+    {"reading downwards, three words", "PART NO 123", 270, 0, false},
     {"digits beside capitals", "R0.5", 0, 0, false},
     {"a leader touching the last character", "SCALE 1:2", 0, 'L', false},
     {"a leader touching the first character", "M10", 0, 'F', false},
     {"a leader on turned text", "VIEW X", 90, 'L', false},
+};
+// Not read yet: the degree sign (the networks have no class for it, and
+// Tesseract reads this font's ring as a letter).
+constexpr LabelCase kNotYetRead[] = {
     {"the degree sign", "45\u00b0", 0, 0, true},
 };
 
