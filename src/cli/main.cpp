@@ -24,6 +24,7 @@ extern char** environ;
 #include "cli/raster_ops.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/engine.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_file.h"
@@ -70,7 +71,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
   --settings FILE    read the nine settings from FILE.set (after the preset,
                      which still decides the drawing type)
   --ocr              recognise text as well (without it: vectorisation only)
-  --ocr-rotation R   how text stands: 0 (default), 90, 180, 270 or auto
+  --ocr-rotation R   how text stands: 0, 90, 180, 270 or auto (the default;
+                     0 with --classic)
+  --ocr-engine E     what reads the strings: tesseract (default) or nets
   --text FILE.txt    also write the recognised strings to FILE.txt
                      (implies --ocr)
   --poly             join the lines into polylines after vectorising
@@ -135,6 +138,8 @@ struct Options {
   std::string scale, dpi, units;  // as given; empty when not
   std::string textFile;
   int32_t ocrRotation = 0;
+  bool ocrRotationGiven = false;
+  int32_t ocrEngine = -1;  // -1: the default engine
   std::vector<std::string> merges;
 };
 
@@ -219,6 +224,12 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
           return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
         o.ocrRotation = *n;
       }
+      o.ocrRotationGiven = true;
+    } else if (a == "--ocr-engine") {
+      std::string e;
+      if (!value(e) || ocr::ParseEngine(e) < 0)
+        return UsageError("--ocr-engine needs nets or tesseract");
+      o.ocrEngine = ocr::ParseEngine(e);
     } else if (a == "--threshold" || a == "--page") {
       if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--ocr") {
@@ -347,6 +358,9 @@ int Convert(int argc, char** argv) {
   vectors::gVectorsWorkFile.VectorsOpen = true;
   if (o.ocr) {
     ocr::gOcrSettings.OcrRotation = o.ocrRotation;
+    // Refined runs decide each text area's rotation unless told.
+    if (refine::RefinementOn() && !o.ocrRotationGiven) ocr::gOcrSettings.OcrRotation = ocr::kAutoRotation;
+    if (o.ocrEngine >= 0) ocr::gOcrEngine.Engine = o.ocrEngine;
     // Without networks every character reads "?"; the message says so and
     // the run goes on, as the desktop's OCR command does.
     (void)ocr::LoadNetworks();

@@ -32,6 +32,8 @@ struct Reading {
   uint8_t Code, Confidence, Class;
 };
 
+GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, int32_t charHeight);
+
 }  // namespace
 
 int32_t OrientArea(int32_t g, int32_t e) {
@@ -61,29 +63,50 @@ int32_t OrientArea(int32_t g, int32_t e) {
   if (upDown) candidates.push_back(2700);
 
   const std::size_t n = std::size_t(e - g + 1);
-  std::vector<Reading> best(n);
-  int32_t bestRotation = candidates.front();
-  double bestScore = -1;
-  for (int32_t rotation : candidates) {
-    for (int32_t p = g; p <= e; ++p) At(p).Rotation = rotation;
+  // Per candidate: the classification of every character and the score.
+  std::vector<std::vector<Reading>> readings(candidates.size(), std::vector<Reading>(n));
+  std::vector<double> scores(candidates.size(), 0);
+  std::size_t bestAt = 0;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    for (int32_t p = g; p <= e; ++p) At(p).Rotation = candidates[k];
     RecogniseGroup(g, e);
-    double score = 0;
     for (int32_t p = g; p <= e; ++p) {
       const CharEntry& c = At(p);
+      readings[k][std::size_t(p - g)] = {c.Code, c.Confidence, c.Class};
       const int32_t bw = c.Box.XMax - c.Box.XMin + 1, bh = c.Box.YMax - c.Box.YMin + 1;
       if (bw <= 3 && bh <= 3) continue;
-      score += c.Confidence;
+      scores[k] += c.Confidence;
     }
     // Ties go to the earlier candidate (upright first).
-    if (score > bestScore) {
-      bestScore = score;
-      bestRotation = rotation;
-      for (int32_t p = g; p <= e; ++p) {
-        const CharEntry& c = At(p);
-        best[std::size_t(p - g)] = {c.Code, c.Confidence, c.Class};
-      }
-    }
+    if (scores[k] > scores[bestAt]) bestAt = k;
   }
+  // Upright and upside down look much alike to single characters; with the
+  // Tesseract engine its confidence over the whole area decides between
+  // the best rotation and its half turn.
+  std::size_t flipAt = candidates.size();
+  for (std::size_t k = 0; k < candidates.size(); ++k)
+    if (candidates[k] == (candidates[bestAt] + 1800) % 3600) flipAt = k;
+  if (flipAt < candidates.size() && counted >= 2 && gOcrEngine.Engine == kEngineTesseract &&
+      TesseractReady()) {
+    std::vector<int32_t> positions;
+    std::vector<int32_t> heights;
+    const bool vertical = candidates[bestAt] == 900 || candidates[bestAt] == 2700;
+    for (int32_t p = g; p <= e; ++p) {
+      positions.push_back(p);
+      const CharBox& b = At(p).Box;
+      heights.push_back(vertical ? b.XMax - b.XMin + 1 : b.YMax - b.YMin + 1);
+    }
+    std::sort(heights.begin(), heights.end());
+    const int32_t height = heights[heights.size() * 3 / 4];
+    const std::string whitelist = EngineWhitelist();
+    LineReading a, b;
+    if (ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
+        ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
+        b.Confidence > a.Confidence + 10)
+      bestAt = flipAt;
+  }
+  const int32_t bestRotation = candidates[bestAt];
+  const std::vector<Reading>& best = readings[bestAt];
   for (int32_t p = g; p <= e; ++p) {
     CharEntry& c = At(p);
     c.Rotation = bestRotation;
@@ -107,11 +130,11 @@ void ZeroAndOByNeighbours(int32_t s, int32_t e) {
   auto letterAt = [&](int32_t q) {
     if (q < s || q > e) return false;
     const uint8_t c = At(q).Code;
-    return IsLetter(At(q)) && c != 'O' && c != 'o';
+    return IsLetter(At(q)) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (int32_t p = s; p <= e; ++p) {
     CharEntry& c = At(p);
-    if (c.Code != '0' && c.Code != 'O' && c.Code != 'o') continue;
+    if (c.Code != '0' && c.Code != 'O' && c.Code != 'o' && c.Code != 'Q') continue;
     if (digitAt(p - 1, -1) || digitAt(p + 1, 1)) {
       c.Code = '0';
       c.Class = kClassDigit;
@@ -130,8 +153,8 @@ std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHei
   // a line of short words still shows what "no space" looks like.
   std::vector<int32_t> sorted = gaps;
   std::sort(sorted.begin(), sorted.end());
-  const double letterGap = std::max(0, sorted[(sorted.size() - 1) / 4]);
-  const double space = std::max(0.40 * h, letterGap + 0.25 * h);
+  const double letterGap = std::clamp(double(sorted[(sorted.size() - 1) / 4]), 0.0, 0.2 * h);
+  const double space = std::max(0.5 * h, letterGap + 0.25 * h);
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     if (gaps[i] > 2.5 * h) out[i] = 2;
     else if (gaps[i] >= space) out[i] = 1;
@@ -145,6 +168,8 @@ bool IsJunk(const JunkProbe& p) {
     return true;
   if (p.Letters == 0 && p.Count <= 2 && p.MeanConfidence < 80) return true;
   if (p.Count == 1 && p.MeanConfidence < 60) return true;
+  // Runs of dashes and marks from dash-dot lines and hatching.
+  if (p.Count >= 3 && p.Letters * 3 < p.Count) return true;
   int32_t unknown = 0;
   for (char c : p.Text) unknown += c == '?' ? 1 : 0;
   if (unknown * 2 > p.Count) return true;
@@ -311,27 +336,35 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
 }  // namespace
 
 std::string RespaceReading(const std::string& reading, const std::string& nets) {
-  // Characters (UTF-8 sequences) other than spaces.
+  // Characters (UTF-8 sequences) other than spaces, each with whether a
+  // space stood before it.
+  struct Glyph {
+    std::string Bytes;
+    bool SpaceBefore;
+  };
   auto glyphs = [](const std::string& t) {
-    std::vector<std::string> out;
+    std::vector<Glyph> out;
+    bool space = false;
     for (std::size_t i = 0; i < t.size();) {
       std::size_t n = 1;
       while (i + n < t.size() && (uint8_t(t[i + n]) & 0xC0) == 0x80) ++n;
-      if (t[i] != ' ') out.push_back(t.substr(i, n));
+      if (t[i] == ' ') {
+        space = true;
+      } else {
+        out.push_back({t.substr(i, n), space && !out.empty()});
+        space = false;
+      }
       i += n;
     }
     return out;
   };
-  const std::vector<std::string> r = glyphs(reading), n = glyphs(nets);
+  const std::vector<Glyph> r = glyphs(reading), n = glyphs(nets);
   if (r.size() != n.size()) return reading;
   std::string out;
-  std::size_t k = 0;
-  for (char c : nets) {
-    if (c == ' ') {
-      out.push_back(' ');
-      continue;
-    }
-    out += r[k++];
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    // A space where both see one: each on its own puts a few too many.
+    if (n[k].SpaceBefore && r[k].SpaceBefore) out.push_back(' ');
+    out += r[k].Bytes;
   }
   return out;
 }
@@ -347,10 +380,10 @@ std::string ZeroAndOInText(const std::string& text) {
   auto letter = [&](std::size_t i) {
     if (i >= t.size()) return false;
     const char c = t[i];
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o';
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o') continue;
+    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o' && t[i] != 'Q') continue;
     const std::size_t before = i - 1;  // wraps to a huge index at 0: "no neighbour"
     if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
     else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
@@ -421,9 +454,11 @@ int BuildRefinedStrings() {
       CharBox extents{32000, 32000, 0, 0};
       std::vector<int32_t> members;
       int32_t confidence = 0;
+      // The crop takes every character from the first to the last, the
+      // marks a rule blanked (the upper dot of a colon) among them.
+      for (int32_t p = line[i]; p <= line[j]; ++p) members.push_back(p);
       for (std::size_t k = i; k <= j; ++k) {
         const CharEntry& c = At(line[k]);
-        members.push_back(line[k]);
         const bool known = c.Confidence >= s.RecognitionMin;
         text.push_back(known ? char(c.Code) : '?');
         if (k < j && split[k] == 1) text.push_back(' ');

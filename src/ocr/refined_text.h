@@ -23,16 +23,16 @@ namespace ocr {
 // wins; its results stay in the entries. Returns that rotation.
 int32_t OrientArea(int32_t g, int32_t e);
 
-// The 0/O rule of one string (positions s..e): a 0 or O beside a digit
+// The 0/O rule of one string (positions s..e): a 0, O or Q beside a digit
 // (or beside a decimal point next to one) is 0 ("R0.5", "M10", "100N");
 // a 0 beside letters only is O ("DWG NO").
 void ZeroAndOByNeighbours(int32_t s, int32_t e);
 // The same rule on a text (a Tesseract reading).
 std::string ZeroAndOInText(const std::string& text);
 
-// A Tesseract reading spaced as the networks' reading `nets` when both have
-// the same characters bar spaces (the networks' spacing comes from the
-// line's own gaps); otherwise the reading as it is.
+// A Tesseract reading with a space only where the networks' reading `nets`
+// (spaced by the line's own gaps) has one too, when both have as many
+// characters bar spaces; otherwise the reading as it is.
 std::string RespaceReading(const std::string& reading, const std::string& nets);
 
 // Word breaks of one line: the gaps between consecutive characters

@@ -53,7 +53,9 @@ bool TesseractReady() {
   gTess = std::make_unique<Tess>();
   const char* folder = gOcrEngine.TessDataFolder.empty() ? nullptr : gOcrEngine.TessDataFolder.c_str();
   // Tesseract's own complaints go nowhere; the message below says it plainly.
-  std::vector<std::string> names = {"debug_file"}, values = {"/dev/null"};
+  // Labels are not words: no dictionaries.
+  std::vector<std::string> names = {"debug_file", "load_system_dawg", "load_freq_dawg"},
+                           values = {"/dev/null", "0", "0"};
   if (gTess->Api.Init(folder, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                       false) != 0) {
     gTess.reset();
@@ -107,3 +109,9 @@ void ResetOcrEngine() {
 }
 
 }  // namespace ocr
+
+#if defined(DRAWMILL_HAVE_TESSERACT) && defined(__SANITIZE_ADDRESS__)
+// Tesseract keeps its dictionaries in a cache of its own that it never
+// frees; the leak checker of sanitised builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libtesseract.so\n"; }
+#endif
