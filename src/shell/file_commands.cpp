@@ -328,10 +328,14 @@ void OpenVectorCommand(int) {
   platform::FileDialog d = OpenDxfDialog("Open Vector File");
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.DxfFilter = d.filterIndex;
+  (void)OpenVectorPath(d.path);
+}
+
+bool OpenVectorPath(const std::string& path) {
   const bool hadPicture = display::PictureOpen();
   // A refused file leaves the drawing that was open as it was.
-  if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
-  TakeVectorName(d.path);
+  if (vectors::OpenVectorFile(path) != vectors::kReadOk) return false;
+  TakeVectorName(path);
   MarkDrawingSaved();
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
@@ -349,6 +353,7 @@ void OpenVectorCommand(int) {
   EnableButtons(7, 10);
   SetTitle();
   RedrawAll();
+  return true;
 }
 
 void MergeVectorCommand(int) {

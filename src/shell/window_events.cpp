@@ -18,6 +18,7 @@
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/shell.h"
+#include "shell/navigation.h"
 #include "shell/window_internal.h"
 
 namespace shell {
@@ -257,6 +258,7 @@ platform::WindowEvents MakeWindowEvents() {
   e.Resized = Resized;
   e.Scrolled = Scrolled;
   e.CloseRequested = ExitProgram;
+  AddNavigationEvents(e);
   return e;
 }
 

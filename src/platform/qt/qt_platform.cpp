@@ -367,12 +367,37 @@ void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   auto& s = State();
   s.scrollMax[vertical ? 1 : 0] = maximum;
   s.scrollPos[vertical ? 1 : 0] = position;
+  s.pageTotal[vertical ? 1 : 0] = 0;  // until `SetScrollPage` gives the thumb's size
   if (!s.window) return;
   QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
   QSignalBlocker block(bar);
   bar->setRange(0, maximum);
   bar->setPageStep(std::max(1, maximum / 8));
   bar->setValue(position);
+}
+
+void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total) {
+  auto& s = State();
+  const int k = vertical ? 1 : 0;
+  s.pageFirst[k] = first;
+  s.pageVisible[k] = visible;
+  s.pageTotal[k] = total;
+  if (!s.window) return;
+  QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
+  QSignalBlocker block(bar);
+  if (total <= 0) return;
+  bar->setRange(0, std::max(total - visible, 0));
+  bar->setPageStep(std::max(visible, 1));
+  bar->setSingleStep(std::max(visible / 32, 1));
+  bar->setValue(first);
+}
+
+void CoordinateField(const std::string& text) {
+  auto& s = State();
+  const QString q = Q(text);
+  if (q == s.coordinates) return;
+  s.coordinates = q;
+  if (s.window) s.window->Client()->update(s.window->Client()->StatusRect());
 }
 
 void SetCursorShape(CursorShape shape) {

@@ -173,6 +173,7 @@ TEST_F(Desktop, TitlesAfterOpenSaveAndClose) {
 }
 
 TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
+  display::gView.FillView = false;  // the zoom step's own numbers
   OpenPicture(1000, 500);
   const auto& w = raster::gWorkWindow;
   Key(Qt::Key_Plus, Qt::KeypadModifier);  // 220 Zoom In
@@ -197,6 +198,8 @@ TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
 }
 
 TEST_F(Desktop, DraggedWindowThroughRealMouseEvents) {
+  display::gView.FillView = false;  // the window as dragged, waiting for ReDraw
+  display::gView.ZoomOnRelease = false;
   OpenPicture(1000, 500);
   ASSERT_DOUBLE_EQ(display::gView.Scale, 0.8);
   const int top = display::kToolbarHeight;
