@@ -151,6 +151,11 @@ QString HelpPageShown();
 // Offers a key press to the accelerator table; true when it sent a command.
 bool OfferAccelerator(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
 
+// The width a window needs to show `title` whole in its title bar.
+int TitleWidth(const QString& title);
+// Widens a message box so that its title shows whole.
+void FitTitle(class QMessageBox& box);
+
 // The sans face used for "Arial": Arial when installed, else a
 // metric-compatible face, else the default sans.
 QString SansFamily();

@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,6 +80,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size(
 void ShowMessageNow(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(ToQIcon(icon), Q(title), Q(text), QMessageBox::Ok, State().window);
+  FitTitle(box);
   box.exec();
   LeaveModal();
 }
@@ -157,6 +160,15 @@ struct TempDirOwner {
 
 }  // namespace
 
+void FitTitle(QMessageBox& box) {
+  // A message box takes its width from its text; a spacer row keeps it as
+  // wide as its title needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QtState& State() {
   static QtState s;
   return s;
@@ -214,6 +226,7 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(qt::ToQIcon(icon), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                   State().window);
+  qt::FitTitle(box);
   const bool yes = box.exec() == QMessageBox::Yes;
   LeaveModal();
   return yes;
@@ -230,6 +243,7 @@ Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
   EnterModal();
   QMessageBox box(QMessageBox::Warning, Q(title), Q(text),
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, State().window);
+  qt::FitTitle(box);
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   const int answer = box.exec();

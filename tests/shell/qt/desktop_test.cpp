@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QValidator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -341,6 +344,59 @@ TEST_F(Desktop, SettingsDialogBindsItsFieldsToTheRules) {
   EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, 7);
   EXPECT_EQ(settings::gVectorSettings.HVSnap, 0) << "letters read as 0";
   EXPECT_EQ(caption, settings::gPresets.SettingsTitle);
+}
+
+TEST_F(Desktop, DialogFieldsTakeTheirRangeShowTheirUnitAndHelpStaysOnTop) {
+  qt::test::SetLiveDialogs(true);
+  QValidator::State letters = QValidator::Acceptable, tooLarge = QValidator::Acceptable,
+                    fits = QValidator::Invalid, percentOver = QValidator::Acceptable;
+  QString unit;
+  QWidget* helpOwner = nullptr;
+  int width = 0, wanted = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    auto* e = d->findChild<QLineEdit*>("control1000");
+    auto* arc = d->findChild<QLineEdit*>("control1007");
+    ASSERT_TRUE(e && e->validator() && arc && arc->validator());
+    int pos = 0;
+    QString t = "abc";
+    letters = e->validator()->validate(t, pos);
+    t = "1000";
+    tooLarge = e->validator()->validate(t, pos);
+    t = "14";
+    fits = e->validator()->validate(t, pos);
+    t = "101";
+    percentOver = arc->validator()->validate(t, pos);
+    if (auto* u = d->findChild<QLabel*>("control1000Unit")) unit = u->text();
+    width = d->width();
+    wanted = qt::TitleWidth(d->windowTitle());
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Help") b->click();
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "HelpWindow") helpOwner = w->parentWidget();
+    EXPECT_EQ(helpOwner, d) << "help opened from a dialog belongs to it";
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel") b->click();
+  });
+  (void)settings::RunSettingsDialog();
+  EXPECT_EQ(letters, QValidator::Invalid);
+  EXPECT_EQ(tooLarge, QValidator::Invalid);
+  EXPECT_EQ(fits, QValidator::Acceptable);
+  EXPECT_NE(percentOver, QValidator::Acceptable);
+  EXPECT_EQ(unit.toStdString(), "pixels");
+  EXPECT_GE(width, wanted) << "the whole title fits";
+}
+
+TEST_F(Desktop, MessageBoxesAreWideEnoughForTheirTitle) {
+  for (const char* title : {"Raster File Error", "Drawmill - Defaults File Error",
+                            "Vectorisation Statistics"}) {
+    SCOPED_TRACE(title);
+    QMessageBox box(QMessageBox::Warning, title, "x", QMessageBox::Ok);
+    qt::FitTitle(box);
+    EXPECT_GE(box.sizeHint().width(), qt::TitleWidth(title));
+  }
 }
 
 TEST_F(Desktop, EscapeIsLatchedWhileACommandRunsAndOtherInputWaits) {
