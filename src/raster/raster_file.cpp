@@ -29,6 +29,7 @@ void ShowError(const std::string& text) {
 
 // What `ReadRasterFile` shows for a reader's code.
 void ShowReadFailure(int code) {
+  if (TakeTiffReadFailureShown()) return;  // its one message named the file
   const std::string path = common::Lower(gRasterImage.RasterPath);
   switch (code) {
     case kTileDeclined:

@@ -186,6 +186,12 @@ void FileErrorDialog() {
   d.setObjectName("FILEERROR");
   d.setWindowTitle("Drawmill File Error ");
   auto* top = new QVBoxLayout(&d);
+  // The file the dialog is about, first, as every message naming a file.
+  auto* name = new QLabel("<b>" + Q(common::Lower(raster::gRasterImage.RasterPath)).toHtmlEscaped() + "</b>");
+  name->setObjectName("fileName");
+  name->setAlignment(Qt::AlignCenter);
+  name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  top->addWidget(name);
   for (const char* line : {"Drawmill converts mono (black and white) images.",
                            "You may be trying to load a colour or greyscale image",
                            "or an image format that Drawmill does not understand.",

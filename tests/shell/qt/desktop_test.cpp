@@ -389,6 +389,21 @@ TEST_F(Desktop, DialogFieldsTakeTheirRangeShowTheirUnitAndHelpStaysOnTop) {
   EXPECT_GE(width, wanted) << "the whole title fits";
 }
 
+TEST_F(Desktop, TheFileErrorDialogNamesTheFile) {
+  qt::test::SetLiveDialogs(true);
+  raster::gRasterImage.RasterPath = "/tmp/Notes.BMP";
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    if (auto* l = d->findChild<QLabel*>("fileName")) shown = l->text();
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  platform::FileErrorDialog();
+  EXPECT_NE(shown.toStdString().find("/tmp/notes.bmp"), std::string::npos) << shown.toStdString();
+}
+
 TEST_F(Desktop, MessageBoxesAreWideEnoughForTheirTitle) {
   for (const char* title : {"Raster File Error", "Drawmill - Defaults File Error",
                             "Vectorisation Statistics"}) {
