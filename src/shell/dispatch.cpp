@@ -294,10 +294,31 @@ void TextDisplayCommand(int) {
   if (display::PictureOpen()) Redraw();
 }
 
+namespace {
+
+void RestorePresets(const settings::PresetState& before, const settings::VectorSettings& values) {
+  settings::ClearPresetFlags();
+  settings::gPresets = before;
+  settings::gVectorSettings = values;
+  for (const auto& p : settings::kPresetTable)
+    if (*settings::FlagOf(p.preset) == 1) platform::CheckMenuItem(p.menuId, true);
+  if (before.ScanLineType == 1) platform::CheckMenuItem(settings::kScanLineMenuId, true);
+}
+
+}  // namespace
+
 void TypeCommand(int id) {
   for (const auto& p : settings::kPresetTable) {
     if (p.menuId != id) continue;
+    const settings::PresetState before = settings::gPresets;
+    const settings::VectorSettings values = settings::gVectorSettings;
+    const bool wasActive = *settings::FlagOf(p.preset) == 1;
     settings::TypeMenuCommand(p.preset);
+    // Cancel on another preset's dialog, with nothing loaded or saved
+    // there, puts the preset in force before back, tick and values.
+    if (settings::gPresets.DialogCancelled == 1 && !wasActive &&
+        settings::gPresets.SettingsFilePath == settings::PresetPathOf(p.preset))
+      RestorePresets(before, values);
     if (display::PictureOpen()) Redraw();
     return;
   }

@@ -332,10 +332,14 @@ void OpenVectorCommand(int) {
   platform::FileDialog d = OpenDxfDialog("Open Vector File");
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.DxfFilter = d.filterIndex;
+  (void)OpenVectorPath(d.path);
+}
+
+bool OpenVectorPath(const std::string& path) {
   const bool hadPicture = display::PictureOpen();
   // A refused file leaves the drawing that was open as it was.
-  if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
-  TakeVectorName(d.path);
+  if (vectors::OpenVectorFile(path) != vectors::kReadOk) return false;
+  TakeVectorName(path);
   MarkDrawingSaved();
   StartVectorTimer();
   if (!RasterOpen()) {
@@ -354,6 +358,7 @@ void OpenVectorCommand(int) {
   EnableButtons(7, 10);
   SetTitle();
   RedrawAll();
+  return true;
 }
 
 void MergeVectorCommand(int) {

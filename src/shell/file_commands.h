@@ -52,6 +52,9 @@ void SaveDxfAsCommand(int id);    // 155
 // the view and the title. 0 or the reader's code (the file is closed
 // again then).
 int LoadRaster(const std::string& path);
+// Opens the DXF file at `path` as the drawing (after the dialog of 103,
+// or a dropped file); false when it was refused (the old drawing stays).
+bool OpenVectorPath(const std::string& path);
 // kClosed, or kCloseRefused when the user keeps unsaved edits. Without a
 // raster it shows "Raster File not currently opened" and returns kClosed.
 int CloseRaster();

@@ -20,6 +20,7 @@
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/file_names.h"
+#include "shell/navigation.h"
 #include "shell/unsaved_work.h"
 #include "shell/user_files.h"
 #include "vectorise/run.h"
@@ -107,6 +108,16 @@ void CollectDefaults() {
   v.AttachGrabPoints = platform::MenuItemChecked(199) ? 1 : 0;
   v.VectorSaveInterval = gAutoSave.VectorSaveInterval;
   v.RasterSaveInterval = gAutoSave.RasterSaveInterval;
+}
+
+// The toolbar with each button's hint as its tooltip, and its command.
+platform::ToolbarLayout ToolbarWithTooltips() {
+  platform::ToolbarLayout t = display::MakeToolbarLayout();
+  for (std::size_t i = 0; i < t.ButtonX.size(); ++i) {
+    t.Tooltips.emplace_back(ButtonHint(int(i)));
+    t.Commands.push_back(ButtonCommand(int(i)));
+  }
+  return t;
 }
 
 void RunCreatedDrawing() { CreateUntitledDrawing(); }
@@ -296,8 +307,9 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   display::ResetDisplay();
   platform::BuildMenuBar(MenuEntries());
   std::vector<platform::Accelerator> keys(AcceleratorTable().begin(), AcceleratorTable().end());
+  for (const auto& k : StandardShortcuts()) keys.push_back(k);
   platform::SetAccelerators(keys);
-  platform::SetToolbarLayout(display::MakeToolbarLayout());
+  platform::SetToolbarLayout(ToolbarWithTooltips());
   ApplyStartState();
   LoadRefineOption();
   platform::AttachField("ATON");

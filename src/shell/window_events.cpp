@@ -19,6 +19,7 @@
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/shell.h"
+#include "shell/navigation.h"
 #include "shell/window_internal.h"
 
 namespace shell {
@@ -258,7 +259,11 @@ platform::WindowEvents MakeWindowEvents() {
   e.Resized = Resized;
   e.Scrolled = Scrolled;
   e.CloseRequested = ExitProgram;
+<<<<<<< HEAD
   e.Timer = OnTimer;
+=======
+  AddNavigationEvents(e);
+>>>>>>> i19
   return e;
 }
 

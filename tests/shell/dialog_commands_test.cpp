@@ -10,6 +10,7 @@
 #include "raster/thinning.h"
 #include "shell/command_handlers.h"
 #include "shell/file_names.h"
+#include "settings/settings.h"
 #include "shell_fixture.h"
 #include "vectorise/run.h"
 #include "vectors/vector_scale.h"
@@ -133,6 +134,42 @@ TEST_F(DialogCommands, EveryBuiltCommandRunsWithAnImageAndADrawingOpen) {
     shell::Dispatch(r.Id);
   }
   platform::script::SetStrict(true);
+}
+
+}  // namespace
+
+namespace {
+
+class TypeMenu : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    settings::gDataFolder = testsupport::DataFile("");
+    ASSERT_EQ(settings::SelectPreset(settings::Preset::Arch), 0);
+  }
+  static void AnswerSettings(bool ok) {
+    platform::script::QueueDialogAs<settings::SettingsDialogState>(
+        "SETTINGS", [ok](settings::SettingsDialogState&) { return ok; });
+  }
+};
+
+TEST_F(TypeMenu, CancelOnAnotherPresetKeepsTheOneInForce) {
+  const settings::VectorSettings arch = settings::gVectorSettings;
+  AnswerSettings(false);
+  shell::Dispatch(134);  // &Electrical..., then Cancel
+  EXPECT_EQ(settings::gPresets.ArchType, 1);
+  EXPECT_EQ(settings::gPresets.ElecType, 0);
+  EXPECT_TRUE(platform::MenuItemChecked(126));
+  EXPECT_FALSE(platform::MenuItemChecked(134));
+  EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, arch.RasterLineWidth);
+  EXPECT_EQ(settings::gVectorSettings.CornerSnap, arch.CornerSnap);
+  EXPECT_EQ(settings::gPresets.SettingsName, "arch.set");
+
+  AnswerSettings(true);
+  shell::Dispatch(134);  // OK: Electrical is in force
+  EXPECT_EQ(settings::gPresets.ElecType, 1);
+  EXPECT_TRUE(platform::MenuItemChecked(134));
+  EXPECT_FALSE(platform::MenuItemChecked(126));
 }
 
 }  // namespace

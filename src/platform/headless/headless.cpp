@@ -158,6 +158,8 @@ void ProgressBar(int step) {
 }
 void ViewExtentField(const std::string& text) { Record(script::EventKind::Extent, text); }
 void AttachField(const std::string& text) { Record(script::EventKind::Attach, text); }
+void CoordinateField(const std::string&) {}
+void SetScrollPage(bool, int32_t, int32_t, int32_t) {}
 void WindowTitle(const std::string& text) { Record(script::EventKind::Title, text); }
 
 void WaitCursor(bool) {}
