@@ -29,6 +29,12 @@ void FreeBuffer(std::vector<uint8_t>& b) { std::vector<uint8_t>().swap(b); }
 int AllocateImage() {
   RasterImage& img = gRasterImage;
   FreeBuffer(img.Bits);
+  // The undo copy held pixels of the image this one replaces.
+  if (!gRasterBuffers.UndoCopy.empty()) {
+    FreeBuffer(gRasterBuffers.UndoCopy);
+    platform::EnableMenuItem(kEditRasterUndoItem, false);
+    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Disabled);
+  }
   if (img.Width <= 0 || img.Height <= 0 || img.Width > kMaxImageExtent ||
       img.Height > kMaxImageExtent)
     return kNoMemory;
