@@ -40,7 +40,7 @@ struct DisplayState {
   bool TextExtents = true;          // string boxes
   bool GuideLineCursor = false;     // "Guide Line" rather than "Pointer"
   int32_t PenSize = 1;              // raster pen (1..5), shown by the cursor
-  int32_t GrabSnap = 0;             // pick square of the vector tools, pixels (0: none)
+  int32_t GrabSnap = 1;             // pick tolerance of the vector tools, pixels (0, 1, 2, 4, 8)
   int32_t TextDisplayMode = 1;      // 1 strings, 0 characters (mirrors the OCR setting)
   // Pens in use: lines and points, arcs, circles, polyline segments.
   platform::Rgb LinePen = kRed, ArcPen = kMagenta, CirclePen = kBlue, PolyPen = kGreen;

@@ -13,10 +13,12 @@ namespace shell {
 // here, see `HandlerBuilt`).
 inline constexpr Handler AutoSaveCommand = nullptr;      // 290..297
 inline constexpr Handler RasterUndoCommand = nullptr;    // 280
-inline constexpr Handler VectorUndoCommand = nullptr;    // 164
-inline constexpr Handler GrabToolCommand = nullptr;      // 197, 208..210, 213, 216, 240
-inline constexpr Handler AttachCommand = nullptr;        // 199
-inline constexpr Handler UndoEditCommand = nullptr;      // 163
+// The vector tools (vector_tool_events.cpp).
+void VectorUndoCommand(int id);  // 164
+void GrabToolCommand(int id);    // 197, 208..210, 213, 216, 240
+void AttachCommand(int id);      // 199
+void UndoEditCommand(int id);    // 163
+void EscapeCommand(int id);      // 8: cancels a tool drag
 
 // Whether the module behind a handler is built: false for the editing
 // tools, their draw and erase modes, the pen size and the grab snap until
@@ -46,9 +48,9 @@ void RotateByLineCommand(int id);
 void ScaleRasterCommand(int id);
 
 // Edit Vector.
-inline void VectorDrawModeCommand(int id) { DrawEraseModeCommand(id); }
-inline void VectorEraseModeCommand(int id) { DrawEraseModeCommand(id); }
-inline void VectorToolCommand(int id) { ToolCommand(id); }
+void VectorDrawModeCommand(int id);   // 278, 279 (vector_tool_events.cpp)
+void VectorEraseModeCommand(int id);
+void VectorToolCommand(int id);       // 267..275
 void GrabSnapCommand(int id);
 void MakePolylinesItem(int id);
 void UnmakePolylinesItem(int id);

@@ -96,11 +96,9 @@ TEST_F(DialogCommands, StatisticsShowsTheCountsOfTheWorkFile) {
 }
 
 // The commands whose modules are not built: greyed, handled by nobody.
-const std::set<int> kNotBuilt = {8,   163, 164, 280, 197, 208, 209, 210, 213, 216, 240, 199,
-                                 290, 291, 292, 293, 294, 295, 296, 297, 258, 259, 260, 261,
-                                 262, 263, 264, 265, 267, 268, 269, 270, 271, 272, 273, 274,
-                                 275, 276, 277, 278, 279, 165, 166, 167, 168, 169, 202, 203,
-                                 204, 205, 206};
+const std::set<int> kNotBuilt = {280, 290, 291, 292, 293, 294, 295, 296, 297, 258, 259,
+                                 260, 261, 262, 263, 264, 265, 276, 277, 165, 166, 167, 168,
+                                 169};
 
 TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuilt) {
   for (const auto& r : shell::CommandTable()) {

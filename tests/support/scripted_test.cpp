@@ -25,6 +25,8 @@
 #include "vectorise/path_tracking.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/grab_tools.h"
+#include "vectors/vector_undo.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -43,6 +45,9 @@ void ResetProgram() {
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();
+  vectors::ResetVectorUndo();
+  vectors::ResetVectorTools();
+  vectors::ResetGrabTools();
   vectors::ResetVectorScale();
   vectors::ResetDxfWriter();
   settings::ResetSettings();

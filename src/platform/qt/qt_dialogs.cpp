@@ -30,6 +30,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
+}  // namespace
+
 // In test mode the dialog's answer comes from the queue.
 bool Scripted(const std::string& resource, void* state, bool& ok) {
   if (!test::TestMode()) return false;
@@ -54,7 +56,6 @@ QPushButton* AddButton(QBoxLayout* row, const char* text) {
   return b;
 }
 
-}  // namespace
 }  // namespace platform::qt
 
 namespace platform {
