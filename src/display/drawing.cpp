@@ -12,6 +12,7 @@
 #include "raster/raster_image.h"
 #include "raster/raster_tools.h"
 #include "shell/file_names.h"
+#include "vectors/vector_undo.h"
 #include "vectors/vectors_file.h"
 
 namespace display {
@@ -322,6 +323,8 @@ void DrawVectors(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!file.VectorsOpen || file.Stream == nullptr) return;
 
   const int64_t resume = vectors::Tell();
+  // Edit Vector "&UnDo" is carried out by this pass (the replay step).
+  if (vectors::gVectorUndo.UndoPending) vectors::ReplayUndo();
   vectors::SeekTo(0);
   PolyEnd polyEnd;
   auto endPolyline = [&polyEnd, &d] {

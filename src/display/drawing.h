@@ -39,7 +39,7 @@ struct DisplayState {
   int32_t GrabPointSize = 2;        // half side of a grab mark, points (1..5)
   bool TextExtents = true;          // string boxes
   bool GuideLineCursor = false;     // "Guide Line" rather than "Pointer"
-  int32_t GrabSnap = 1;             // pick square of the vector tools, pixels (0: none)
+  int32_t GrabSnap = 1;             // pick tolerance of the vector tools, pixels (0, 1, 2, 4, 8)
   int32_t TextDisplayMode = 1;      // 1 strings, 0 characters (mirrors the OCR setting)
   // Pens in use: lines and points, arcs, circles, polyline segments.
   platform::Rgb LinePen = kRed, ArcPen = kRed, CirclePen = kRed, PolyPen = kRed;

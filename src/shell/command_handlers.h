@@ -8,11 +8,11 @@
 
 namespace shell {
 
-// Not built yet: vector undo, grab-point tools, attaching, and the vector
-// editing tools (whose mechanics are here, see `HandlerBuilt`).
-inline constexpr Handler VectorUndoCommand = nullptr;    // 164
-inline constexpr Handler GrabToolCommand = nullptr;      // 197, 208..210, 213, 216, 240
-inline constexpr Handler AttachCommand = nullptr;        // 199
+// The vector tools (vector_tool_events.cpp).
+void VectorUndoCommand(int id);  // 164
+void GrabToolCommand(int id);    // 197, 208..210, 213, 216, 240
+void AttachCommand(int id);      // 199
+void EscapeCommand(int id);      // 8: cancels a tool drag
 
 // Auto save (auto_save.cpp): the intervals 290..297.
 void AutoSaveCommand(int id);
@@ -52,9 +52,9 @@ void RotateByLineCommand(int id);
 void ScaleRasterCommand(int id);
 
 // Edit Vector.
-inline void VectorDrawModeCommand(int id) { DrawEraseModeCommand(id); }
-inline void VectorEraseModeCommand(int id) { DrawEraseModeCommand(id); }
-inline void VectorToolCommand(int id) { ToolCommand(id); }
+void VectorDrawModeCommand(int id);   // 278, 279 (vector_tool_events.cpp)
+void VectorEraseModeCommand(int id);
+void VectorToolCommand(int id);       // 267..275
 void GrabSnapCommand(int id);
 void MakePolylinesItem(int id);
 void UnmakePolylinesItem(int id);

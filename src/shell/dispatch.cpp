@@ -105,7 +105,7 @@ void ExitCommand(int) {
   if (ExitProgram()) platform::CloseMainWindow();
 }
 
-void SaveTextFileCommand(int) { (void)ocr::SaveTextFileCommand(); }
+void SaveTextFileCommand(int) { (void)ocr::SaveTextFileCommand(TextFileDialog()); }
 
 void TiffWarningsCommand(int) { raster::ToggleTiffWarnings(); }
 

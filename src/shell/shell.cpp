@@ -192,6 +192,7 @@ void EndAllTools() {
   for (int id : kRasterTools) CheckItem(id, false);
   for (int id : kVectorTools) CheckItem(id, false);
   for (int b = 12; b <= 20; ++b) ReleaseButton(b);
+  EndGrabTools();
   gShellFlags.ActiveTool = 0;
 }
 
@@ -305,6 +306,7 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   settings::gDataFolder = dataFolder;
   platform::SetCursorShape(platform::CursorShape::Arrow);
   display::ResetDisplay();
+  InstallVectorTools();  // before the menus: their items count as built
   platform::BuildMenuBar(MenuEntries());
   std::vector<platform::Accelerator> keys(AcceleratorTable().begin(), AcceleratorTable().end());
   for (const auto& k : StandardShortcuts()) keys.push_back(k);
@@ -343,6 +345,7 @@ bool ExitProgram() {
 
 void ResetShell() {
   gShellFlags = ShellFlags{};
+  InstallVectorTools();
   ResetFileNames();
   display::ResetView();
   display::ResetDisplay();

@@ -96,6 +96,10 @@ void Scrolled(bool vertical, platform::ScrollAction action, int32_t position);
 
 // Fills `gRasterToolHooks` with the raster tools (raster_tool_events.cpp).
 void InstallRasterToolHooks();
+// The vector tools' hooks and their end with every other tool
+// (vector_tool_events.cpp).
+void InstallVectorTools();
+void EndGrabTools();
 
 // Hooks for the conversion run (title, menus, VECTRESULTS).
 void InstallRunHooks();

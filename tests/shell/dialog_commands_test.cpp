@@ -98,9 +98,7 @@ TEST_F(DialogCommands, StatisticsShowsTheCountsOfTheWorkFile) {
 }
 
 // The commands whose modules are not built: greyed, handled by nobody.
-const std::set<int> kNotBuilt = {8,   164, 197, 208, 209, 210, 213, 216, 240, 199,
-                                 267, 268, 269, 270, 271, 272, 273, 274,
-                                 275, 278, 279, 202, 203, 204, 205, 206};
+const std::set<int> kNotBuilt = {};
 
 TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuilt) {
   for (const auto& r : shell::CommandTable()) {

@@ -26,6 +26,8 @@
 #include "vectorise/path_tracking.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/grab_tools.h"
+#include "vectors/vector_undo.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -45,6 +47,9 @@ void ResetProgram() {
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();
+  vectors::ResetVectorUndo();
+  vectors::ResetVectorTools();
+  vectors::ResetGrabTools();
   vectors::ResetVectorScale();
   vectors::ResetDxfWriter();
   settings::ResetSettings();

@@ -16,6 +16,7 @@
 #include "common/files.h"
 #include "platform/mirror.h"
 #include "platform/platform.h"
+#include "ocr/text_editing.h"
 
 namespace platform {
 namespace {
@@ -429,5 +430,12 @@ namespace platform {
 // The queued answer plays the user: it edits the state and, for OK, calls
 // `vectors::ScaleDialogOk` as the desktop dialog does.
 bool VectorScaleDialog(vectors::ScaleDialogState& state) { return RunDialog("SCALEVECTOR", &state); }
+
+// The text tool's boxes: the queued answer edits the state as the user
+// would; false (or `Cancelled`) is Cancel.
+bool CharInDialog(ocr::CharDialogState& state) { return RunDialog("OCRCHARIN", &state); }
+bool StringInDialog(ocr::StringDialogState& state) {
+  return RunDialog("OCRSTRINGIN", &state) && !state.Cancelled;
+}
 
 }  // namespace platform

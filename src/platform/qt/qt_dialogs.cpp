@@ -36,6 +36,8 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
 
+}  // namespace
+
 // In test mode the dialog's answer comes from the queue.
 bool Scripted(const std::string& resource, void* state, bool& ok) {
   if (!test::TestMode()) return false;
