@@ -34,12 +34,8 @@ std::string gRefusal;  // see `RefuseBecause`
 constexpr int64_t kShortestHeader = 16;
 
 // What `ReadRasterFile` shows for a reader's code.
-<<<<<<< HEAD
 void ShowReadFailure(int code, int64_t fileBytes) {
-=======
-void ShowReadFailure(int code) {
   if (TakeTiffReadFailureShown()) return;  // its one message named the file
->>>>>>> i19
   const std::string path = common::Lower(gRasterImage.RasterPath);
   if (code == kBadFile && gRefusal.empty() && fileBytes >= 0 && fileBytes < kShortestHeader)
     gRefusal = "it is " + std::to_string(fileBytes) + " bytes, too short for a raster header";

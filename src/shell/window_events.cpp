@@ -259,11 +259,8 @@ platform::WindowEvents MakeWindowEvents() {
   e.Resized = Resized;
   e.Scrolled = Scrolled;
   e.CloseRequested = ExitProgram;
-<<<<<<< HEAD
   e.Timer = OnTimer;
-=======
   AddNavigationEvents(e);
->>>>>>> i19
   return e;
 }
 

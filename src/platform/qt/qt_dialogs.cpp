@@ -64,8 +64,6 @@ QPushButton* AddButton(QBoxLayout* row, const char* text) {
   return b;
 }
 
-}  // namespace
-
 int TitleWidth(const QString& title) {
   // The title bar's font is the window manager's: a bold face a little
   // larger than the dialog's, plus room for its buttons and icon.
