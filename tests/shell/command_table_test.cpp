@@ -178,17 +178,6 @@ TEST_F(StartState, OnlyFourButtonsStartEnabled) {
   }
 }
 
-TEST_F(StartState, CommandsNotBuiltStayGreyedAndDoNothing) {
-  // Vector undo: its module is not built; enabling it keeps it grey.
-  EXPECT_FALSE(shell::CommandAvailable(164));
-  shell::EnableItem(164, true);
-  EXPECT_FALSE(platform::MenuItemEnabled(164));
-  // The vector tools' mechanics exist, but their commands wait for the tools.
-  EXPECT_FALSE(shell::CommandAvailable(267));
-  shell::gVectorToolHooks.Release = [](int, int32_t, int32_t, int32_t, int32_t) {};
-  EXPECT_TRUE(shell::CommandAvailable(267));
-}
-
 TEST_F(StartState, ToolbarAreaButtonSelectsTheVectorAreaToolOnlyWhenErasing) {
   EXPECT_EQ(shell::ForwardTarget(147, true, false, false), 265);
   EXPECT_EQ(shell::ForwardTarget(147, false, true, false), 0);

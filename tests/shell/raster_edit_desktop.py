@@ -209,11 +209,11 @@ def run(args):
                 raise RuntimeError('new black pixel %d,%d off the line' % (x, y))
         check_dxf_line(out_dxf, (x0, y0), (x1, y1), h)
 
+        # Both files were saved: exit asks nothing.
         key(main_id, 'alt+f', 'x')
-        question = wait_for(lambda: next((w for w, n in windows() if n == 'Vector File Warning'),
-                                         None), 10, 'the exit question')
-        key(question, 'alt+y')
         prog.wait(timeout=30)
+        if prog.returncode != 0:
+            raise RuntimeError('drawmill ended with %d' % prog.returncode)
         print('raster edit test passed: %d pixels drawn from %r to %r; %s' % (
             len(added), (x0, y0), (x1, y1), out_dxf))
         return 0

@@ -160,7 +160,7 @@ TEST_F(VectorToolsShell, ChoosingADrawingToolEndsAGrabTool) {
 }
 
 TEST_F(VectorToolsShell, SaveTextFileAsksWithTheAsciiDialog) {
-  (void)ocr::OcrTempPath();
+  testsupport::WriteFileBytes(ocr::OcrTempPath(), "");  // the strings of a run
   platform::script::QueueFileCancel();
   shell::Dispatch(195);
   auto d = EventsOf(EventKind::FileDialog);
