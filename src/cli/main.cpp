@@ -24,6 +24,7 @@ extern char** environ;
 #include "cli/raster_ops.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/engine.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_file.h"
@@ -31,6 +32,7 @@ extern char** environ;
 #include "ocr/training.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "refine/refine.h"
@@ -48,11 +50,13 @@ namespace {
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 constexpr const char* kUsage =
-    R"(drawmill-cli: converts scanned 1-bit drawings (BMP, PCX, TIFF, GEM IMG) to DXF.
+    R"(drawmill-cli: converts scanned drawings (BMP, PCX, TIFF, GEM IMG, PNG, JPEG,
+PBM/PGM/PPM; 1-bit, grey or colour) to DXF.
 
 Usage:
   drawmill-cli convert [options] [clean-up] IN OUT.dxf
-  drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
+  drawmill-cli raster [clean-up] [--threshold T] [--page N] [--compression C]
+                      [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
   drawmill-cli batch [--jobs N] [--continue] [--classic] FILE.rbt
   drawmill-cli train [--net TRAIN.net] [--folder DIR] [--steps N] [--seed S]
@@ -67,7 +71,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
   --settings FILE    read the nine settings from FILE.set (after the preset,
                      which still decides the drawing type)
   --ocr              recognise text as well (without it: vectorisation only)
-  --ocr-rotation R   how text stands: 0 (default), 90, 180, 270 or auto
+  --ocr-rotation R   how text stands: 0, 90, 180, 270 or auto (the default;
+                     0 with --classic)
+  --ocr-engine E     what reads the strings: tesseract (default) or nets
   --text FILE.txt    also write the recognised strings to FILE.txt
                      (implies --ocr)
   --poly             join the lines into polylines after vectorising
@@ -81,6 +87,11 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      resolution the raster file holds)
   --units UNIT       DXF units: pixels (default), inches, feet, yards, miles,
                      mm, cm, m, km; any unit but pixels needs a resolution
+  --threshold T      how a grey or colour scan becomes black and white:
+                     sauvola (default; adaptive, a window of about 2 mm),
+                     otsu (one level for the whole scan) or a fixed level
+                     0..255 (grey above it is paper)
+  --page N           the page of a multi-page TIFF (default 1)
   --classic          the classic conversion only, without the refinement
                      stages (scan clean-up, curve, line and corner refits)
   --quiet            no progress display and no statistics (errors still
@@ -89,8 +100,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
 dxf: opens a DXF written by Drawmill, merges the others into it, and writes
 the result; takes --scale, --dpi, --units and --force as convert does.
 
-raster: reads IN, applies the clean-up options and writes OUT in the format
-of its extension (.bmp, .pcx, .tif, .img).
+raster: reads IN (binarised as --threshold and --page say), applies the
+clean-up options and writes OUT in the format of its extension (.bmp, .pcx,
+.tif, .img).
   --compression C    TIFF compression: none, packbits, g3, g4 (default g4)
   --force            overwrite OUT if it exists
 
@@ -126,6 +138,8 @@ struct Options {
   std::string scale, dpi, units;  // as given; empty when not
   std::string textFile;
   int32_t ocrRotation = 0;
+  bool ocrRotationGiven = false;
+  int32_t ocrEngine = -1;  // -1: the default engine
   std::vector<std::string> merges;
 };
 
@@ -144,6 +158,20 @@ bool ParseTile(const std::string& s, int& column, int& row) {
   column = *c;
   row = *r;
   return true;
+}
+
+// --threshold and --page, for every command that reads a raster: they set
+// how the next grey or colour file is binarised and which TIFF page is read.
+int TakeGreyOption(const std::string& a, const char* v) {
+  if (a == "--threshold") {
+    if (v == nullptr || !raster::ParseThreshold(v, raster::gBinarise))
+      return UsageError("--threshold needs otsu, sauvola or a level from 0 to 255");
+    return kExitOk;
+  }
+  auto n = v != nullptr ? common::ParseInt(v) : std::nullopt;
+  if (!n || *n < 1) return UsageError("--page needs a whole number from 1");
+  raster::gBinarise.Page = *n;
+  return kExitOk;
 }
 
 // Parses the options of `convert`; returns kExitOk or a usage error.
@@ -196,6 +224,14 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
           return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
         o.ocrRotation = *n;
       }
+      o.ocrRotationGiven = true;
+    } else if (a == "--ocr-engine") {
+      std::string e;
+      if (!value(e) || ocr::ParseEngine(e) < 0)
+        return UsageError("--ocr-engine needs nets or tesseract");
+      o.ocrEngine = ocr::ParseEngine(e);
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -322,6 +358,9 @@ int Convert(int argc, char** argv) {
   vectors::gVectorsWorkFile.VectorsOpen = true;
   if (o.ocr) {
     ocr::gOcrSettings.OcrRotation = o.ocrRotation;
+    // Refined runs decide each text area's rotation unless told.
+    if (refine::RefinementOn() && !o.ocrRotationGiven) ocr::gOcrSettings.OcrRotation = ocr::kAutoRotation;
+    if (o.ocrEngine >= 0) ocr::gOcrEngine.Engine = o.ocrEngine;
     // Without networks every character reads "?"; the message says so and
     // the run goes on, as the desktop's OCR command does.
     (void)ocr::LoadNetworks();
@@ -464,6 +503,8 @@ int Raster(int argc, char** argv) {
         return UsageError("--compression needs none, packbits, g3 or g4");
     } else if (a == "--force") {
       force = true;
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a.size() > 1 && a[0] == '-') {

@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_formats.h"
 #include "raster/raster_image.h"
 
@@ -34,11 +35,13 @@ constexpr int64_t kShortestHeader = 16;
 
 // What `ReadRasterFile` shows for a reader's code.
 void ShowReadFailure(int code, int64_t fileBytes) {
+  if (TakeTiffReadFailureShown()) return;  // its one message named the file
   const std::string path = common::Lower(gRasterImage.RasterPath);
   if (code == kBadFile && gRefusal.empty() && fileBytes >= 0 && fileBytes < kShortestHeader)
     gRefusal = "it is " + std::to_string(fileBytes) + " bytes, too short for a raster header";
   switch (code) {
     case kTileDeclined:
+    case kReadReported:  // the grey route's readers have shown their message
       return;
     case kBadFile:
     case kBadRow:
@@ -82,6 +85,16 @@ void ShowWriteFailure(int code, const std::string& why) {
 }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// Readers of the grey route (binarise.h), by containment as the others.
+int (*GreyReaderFor(const std::string& type))(const std::string&) {
+  if (Contains(type, "PNG")) return ReadPng;
+  if (Contains(type, "JPG") || Contains(type, "JPEG")) return ReadJpeg;
+  if (Contains(type, "PBM") || Contains(type, "PGM") || Contains(type, "PPM") ||
+      Contains(type, "PNM"))
+    return ReadPnm;
+  return nullptr;
+}
 
 // Copies `bytes` bytes of a bit row that starts `shift` (0..7) bits into
 // `from`; with a shift, `from` must hold one byte more.
@@ -194,7 +207,9 @@ int ReadRasterFile() {
                                 : Contains(type, "IMG") ? ReadGemImg
                                 : Contains(type, "BMP") ? ReadBmp
                                                         : nullptr;
-    if (reader == nullptr) {
+    // The grey route's readers open the file themselves.
+    int (*grey)(const std::string&) = reader == nullptr ? GreyReaderFor(type) : nullptr;
+    if (reader == nullptr && grey == nullptr) {
       std::fclose(file);
       platform::WaitCursor(false);
       img.Resolution = 0;
@@ -202,8 +217,13 @@ int ReadRasterFile() {
       return kBadFile;
     }
     fileBytes = FileLength(file);
-    result = reader(file);
-    std::fclose(file);
+    if (grey != nullptr) {
+      std::fclose(file);
+      result = grey(img.RasterPath);
+    } else {
+      result = reader(file);
+      std::fclose(file);
+    }
   }
   if (result != kOk) {
     platform::WaitCursor(false);
@@ -332,6 +352,7 @@ void ResetRasterFiles() {
   gTiffWarnings = true;
   platform::CheckMenuItem(kTiffWarningsItem, true);
   ResetPcxMemory();
+  gBinarise = BinariseChoice{};
 }
 
 }  // namespace raster

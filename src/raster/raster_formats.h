@@ -17,6 +17,11 @@ namespace common { class SaveFile; }
 
 namespace raster {
 
+// A read that failed after libtiff reported why: the TIFF reader has
+// shown one message with the file's name and libtiff's first report, so
+// raster_file.cpp shows nothing more for it. Cleared when taken.
+bool TakeTiffReadFailureShown();
+
 // Multi-byte header fields, one at a time in the format's byte order
 // (BMP and PCX little-endian, GEM IMG big-endian).
 enum class ByteOrder { Little, Big };

@@ -29,6 +29,12 @@ void FreeBuffer(std::vector<uint8_t>& b) { std::vector<uint8_t>().swap(b); }
 int AllocateImage() {
   RasterImage& img = gRasterImage;
   FreeBuffer(img.Bits);
+  // The undo copy held pixels of the image this one replaces.
+  if (!gRasterBuffers.UndoCopy.empty()) {
+    FreeBuffer(gRasterBuffers.UndoCopy);
+    platform::EnableMenuItem(kEditRasterUndoItem, false);
+    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Disabled);
+  }
   // A tile of an over-large image is a whole `gDrawingExtentLimit` (65536)
   // wide or high, one more than an image made here may be.
   const int32_t most = std::max(kMaxImageExtent, gDrawingExtentLimit);

@@ -105,6 +105,10 @@ std::string RasterTypeOf(const std::string& path) {
   const std::string ext = common::Upper(common::ExtensionOf(path));
   if (ext == "PCX" || ext == "IMG" || ext == "BMP") return ext;
   if (ext == "TIF" || ext == "TIFF") return "TIF";
+  // The grey route (raster/binarise.h): binarised as the program's
+  // threshold choice says.
+  if (ext == "PNG" || ext == "PBM" || ext == "PGM" || ext == "PPM" || ext == "PNM") return ext;
+  if (ext == "JPG" || ext == "JPEG") return "JPG";
   return {};
 }
 
@@ -280,6 +284,7 @@ bool BatchSetupPrepare() {
 bool BatchSetupOpen(BatchSetupState& s) {
   s = BatchSetupState{};
   platform::FileDialog fd = BatchFileDialog();
+  fd.mayCreate = true;  // the setup makes the file: a new name is what it wants
   if (!platform::OpenFileDialog(fd)) return false;
   s.BatchPath = fd.path;
   auto out = std::make_shared<common::SaveFile>();
@@ -339,6 +344,8 @@ void BatchSetupSave(BatchSetupState& s) {
   }
   s.Out.reset();
 }
+
+void BatchSetupCloseFiles() { CloseFiles(); }
 
 void BatchSetupCancel(BatchSetupState& s) {
   if (s.Out) s.Out->Abandon();

@@ -132,6 +132,9 @@ bool BatchSetupPrepare();
 // False when the dialog is to close at once (cancelled, or the file could
 // not be made: "%s \nBatch File has not been opened" shown).
 bool BatchSetupOpen(BatchSetupState& s);
+// Closes the raster and the vector file without a question (the desktop
+// program asks first and closes only once the batch file was chosen).
+void BatchSetupCloseFiles();
 // "Add Task" (1007): ignored with six tasks. Raster dialog, the settings
 // dialog in batch mode, "Save As Vector File"; cancelling either file
 // dialog ends the step without writing.

@@ -10,9 +10,11 @@
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_work.h"
 #include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
 #include "vectors/vector_scale.h"
@@ -26,14 +28,8 @@ void ResetFileNames() { gFileNames = FileNames{}; }
 
 namespace {
 
-constexpr const char* kRasterEditsQuestion =
-    "Raster File contains Edit changes.\nThese changes will be lost.\nDo you wish to continue ?";
 constexpr const char* kCloseVectorQuestion =
     "Do you wish to close the current Vector file\nbefore loading a new Raster file ?";
-// Asked before "Open &Vector File..." replaces an open drawing (worded like
-// the questions of exit and batch setup).
-constexpr const char* kReplaceVectorQuestion =
-    "Vectors not previously saved will be lost.\n\n      Open Vector File ?";
 constexpr const char* kUntitled = "untitled.dxf";
 
 // Items "&Save Raster" .. "OCR &Build Strings" that a raster load enables and
@@ -69,6 +65,7 @@ void RedrawAll() {
 // be: the view goes over to the vectors or is emptied, the raster's menus
 // and buttons go grey.
 void CloseRasterUi() {
+  StopRasterTimer();
   raster::gRasterImage.RasterOpen = false;
   if (VectorsOpen()) {
     // The drawing keeps the raster's extent, so it stays in view and a
@@ -108,6 +105,7 @@ void CloseRasterUi() {
 }
 
 void CloseVectorsUi() {
+  StopVectorTimer();
   vectors::gVectorsWorkFile.VectorsOpen = false;
   if (RasterOpen()) {
     ShowOnly(true, false, false);
@@ -160,6 +158,15 @@ void RasterLoadedUi() {
 }
 
 std::string Lowered(const std::string& s) { return common::Lower(s); }
+
+// `path` with its extension (after the last '.' of the file's name)
+// replaced by `extension`, or `extension` added when it has none.
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasDot ? path.substr(0, dot) : path) + "." + extension;
+}
 
 // The name and extension of a chosen path.
 void TakeVectorName(const std::string& path) {
@@ -229,6 +236,11 @@ platform::FileDialog OpenDxfDialog(const std::string& title) {
 platform::FileDialog SaveDxfDialog() {
   platform::FileDialog d = OpenDxfDialog("Save As Vector File");
   d.path = gFileNames.VectorPath;
+  // A drawing made from the scan is offered the scan's name.
+  if (DrawingUntitled()) {
+    const std::string& scan = raster::gRasterImage.RasterPath;
+    d.path = scan.empty() ? std::string() : ReplaceExtension(scan, "dxf");
+  }
   return d;
 }
 
@@ -265,6 +277,7 @@ bool TileLoaded() {
 }
 
 int LoadRaster(const std::string& path) {
+  StartRasterTimer();
   int result = raster::LoadRaster(path, VectorsOpen());
   if (result != raster::kOk) {
     CloseRasterUi();
@@ -278,14 +291,12 @@ int LoadRaster(const std::string& path) {
 }
 
 void OpenRasterCommand(int) {
-  const auto& img = raster::gRasterImage;
-  // Opening over unsaved edits asks as closing does; No changes nothing.
-  if (img.RasterOpen && img.RasterChanged &&
-      !platform::AskYesNo(kRasterEditsQuestion, "Raster File Warning", platform::Icon::Question))
-    return;
+  // Opening over unsaved edits asks as closing does; Cancel changes nothing.
+  if (!ResolveUnsavedRaster("opening another raster")) return;
   if (VectorsOpen() &&
-      platform::AskYesNo(kCloseVectorQuestion, "Vector File Warning", platform::Icon::Question))
-    CloseVectors();
+      platform::AskYesNo(kCloseVectorQuestion, "Vector File Warning", platform::Icon::Question) &&
+      CloseVectors() != kClosed)
+    return;
   platform::FileDialog d = OpenRasterDialog();
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.RasterOpenFilter = d.filterIndex;
@@ -299,9 +310,7 @@ int CloseRaster() {
                          platform::Icon::Warning);
     return kClosed;
   }
-  if (img.RasterChanged &&
-      !platform::AskYesNo(kRasterEditsQuestion, "Raster File Warning", platform::Icon::Question))
-    return kCloseRefused;
+  if (!ResolveUnsavedRaster("closing it")) return kCloseRefused;
   CloseRasterUi();
   return kClosed;
 }
@@ -310,6 +319,7 @@ void CloseRasterCommand(int) { (void)CloseRaster(); }
 
 int CloseVectors() {
   if (!NeedsVectors()) return kCloseRefused;
+  if (!ResolveUnsavedDrawing("closing it")) return kCloseRefused;
   CloseVectorsUi();
   return kClosed;
 }
@@ -317,17 +327,21 @@ int CloseVectors() {
 void CloseVectorCommand(int) { (void)CloseVectors(); }
 
 void OpenVectorCommand(int) {
-  // Opening over a drawing asks first, as exit does; No changes nothing.
-  if (VectorsOpen() &&
-      !platform::AskYesNo(kReplaceVectorQuestion, "Vector File Warning", platform::Icon::Warning))
-    return;
+  // Opening over a changed drawing asks first; Cancel changes nothing.
+  if (!ResolveUnsavedDrawing("opening another drawing")) return;
   platform::FileDialog d = OpenDxfDialog("Open Vector File");
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.DxfFilter = d.filterIndex;
+  (void)OpenVectorPath(d.path);
+}
+
+bool OpenVectorPath(const std::string& path) {
   const bool hadPicture = display::PictureOpen();
   // A refused file leaves the drawing that was open as it was.
-  if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
-  TakeVectorName(d.path);
+  if (vectors::OpenVectorFile(path) != vectors::kReadOk) return false;
+  TakeVectorName(path);
+  MarkDrawingSaved();
+  StartVectorTimer();
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
     display::PushHistory();
@@ -344,6 +358,7 @@ void OpenVectorCommand(int) {
   EnableButtons(7, 10);
   SetTitle();
   RedrawAll();
+  return true;
 }
 
 void MergeVectorCommand(int) {
@@ -372,6 +387,12 @@ void SaveRasterCommand(int id) {
     platform::StatusLine("Raster file saved");
 }
 
+bool SaveRasterNow() {
+  if (!RasterOpen()) return false;
+  SaveRasterCommand(kSaveRasterCommand);
+  return !raster::gRasterImage.RasterChanged;
+}
+
 void SaveRasterAsCommand(int) {
   if (!NeedsRaster()) return;
   platform::FileDialog d = SaveRasterDialog();
@@ -395,29 +416,58 @@ void SaveRasterPartCommand(int) {
     platform::StatusLine("Raster file saved");
 }
 
+namespace {
+
+bool SaveDrawingTo(const std::string& path) {
+  if (vectors::SaveVectorFile(path) != vectors::kDxfOk) return false;
+  MarkDrawingSaved();
+  platform::StatusLine("Vector file saved");
+  return true;
+}
+
+bool SaveDrawingAs() {
+  platform::FileDialog d = SaveDxfDialog();
+  if (!platform::SaveFileDialog(d)) return false;
+  gFileNames.DxfFilter = d.filterIndex;
+  // The new name is taken only once the drawing was written under it.
+  if (vectors::SaveVectorFile(d.path) != vectors::kDxfOk) return false;
+  TakeVectorName(d.path);
+  MarkDrawingSaved();
+  SetTitle();
+  platform::StatusLine("Vector file saved");
+  return true;
+}
+
+}  // namespace
+
+bool DrawingUntitled() {
+  return gFileNames.VectorPath.empty() || gFileNames.VectorPath == kUntitled;
+}
+
+// A drawing without a file of its own goes through the save dialog rather
+// than into "untitled.dxf" in whatever folder the program started in.
 void SaveDxfCommand(int) {
   if (!NeedsVectors()) return;
-  if (vectors::SaveVectorFile(gFileNames.VectorPath) == vectors::kDxfOk)
-    platform::StatusLine("Vector file saved");
+  (void)SaveDrawingNow();
 }
 
 void SaveDxfAsCommand(int) {
   if (!NeedsVectors()) return;
-  platform::FileDialog d = SaveDxfDialog();
-  if (!platform::SaveFileDialog(d)) return;
-  gFileNames.DxfFilter = d.filterIndex;
-  // The new name is taken only once the drawing was written under it.
-  if (vectors::SaveVectorFile(d.path) != vectors::kDxfOk) return;
-  TakeVectorName(d.path);
-  SetTitle();
-  platform::StatusLine("Vector file saved");
+  (void)SaveDrawingAs();
+}
+
+bool SaveDrawingNow() {
+  if (!VectorsOpen()) return false;
+  return DrawingUntitled() ? SaveDrawingAs() : SaveDrawingTo(gFileNames.VectorPath);
 }
 
 void CreateUntitledDrawing() {
   gFileNames.VectorPath = kUntitled;
   gFileNames.VectorFileName = kUntitled;
   gFileNames.VectorExtension = "DXF";
+  gFileNames.SavedDrawingPrint = kEmptyDrawingPrint;
   SetTitle();
+  StartVectorTimer();
 }
 
 void VectorsAppeared() {

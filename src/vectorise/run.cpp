@@ -19,6 +19,9 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "raster/thinning.h"
+#include "refine/arc_refit.h"
+#include "refine/line_joins.h"
+#include "refine/refine.h"
 #include "settings/settings.h"
 #include "vectorise/arcs.h"
 #include "vectorise/line_fitting.h"
@@ -160,8 +163,16 @@ int ConversionRun() {
     run.ArcStartMark = RecordCount();
     if (run.AbortFlag == 0 && run.VectoriseFlag == 1 && presets.SketchType != 1 &&
         presets.ScanLineType != 1) {
-      // stage: arcs
-      IdentifyArcs();
+      // stage: arcs (the refined run fits its circles by least squares)
+      if (refine::RefinementOn())
+        refine::RefitArcs();
+      else
+        IdentifyArcs();
+    }
+    if (refine::RefinementOn() && run.AbortFlag == 0 && run.VectoriseFlag == 1 &&
+        presets.ScanLineType != 1) {
+      // stage: refined line joins (collinear merges, corners, T-junctions)
+      refine::JoinLines();
     }
   }
 

@@ -302,7 +302,7 @@ TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
   const std::string dir = testsupport::ScratchDir();
   testsupport::WriteFileBytes(dir + "/Scan.Bmp", StringOf(bmp));
   testsupport::WriteFileBytes(dir + "/scan.xbmpx", StringOf(bmp));
-  testsupport::WriteFileBytes(dir + "/photo.jpg", StringOf(bmp));
+  testsupport::WriteFileBytes(dir + "/photo.gif", StringOf(bmp));
   EXPECT_EQ(raster::LoadRaster(dir + "/Scan.Bmp"), raster::kOk);
   EXPECT_EQ(raster::LoadRaster(dir + "/scan.xbmpx"), raster::kOk);
   EXPECT_TRUE(testsupport::Messages().empty());
@@ -312,7 +312,7 @@ TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
     std::string path, message;
   };
   const Refusal refusals[] = {
-      {"an existing jpg is of no known type", dir + "/photo.jpg", "Invalid Raster File Type"},
+      {"an existing gif is of no known type", dir + "/photo.gif", "Invalid Raster File Type"},
       {"a missing jpg is reported as not opened",
        dir + "/Missing.JPG", common::Lower(dir) + "/missing.jpg \nRaster File has not been opened"},
       {"a missing bmp likewise", dir + "/Gone.BMP",

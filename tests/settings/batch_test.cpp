@@ -196,7 +196,10 @@ constexpr TypeCase kTypeCases[] = {
     {"four-letter TIFF", "/d/plan.tiff", "TIF"},
     {"pcx", "plan.PCX", "PCX"},
     {"img", "plan.img", "IMG"},
-    {"a type in a folder name does not count", "/d/scans.pcx/plan.png", ""},
+    {"a type in a folder name does not count", "/d/scans.pcx/plan.gif", ""},
+    {"grey and colour scans", "/d/plan.Png", "PNG"},
+    {"four-letter JPEG", "/d/plan.jpeg", "JPG"},
+    {"netpbm", "/d/plan.pgm", "PGM"},
     {"a type before another extension does not count", "/d/plan.bmp.bak", ""},
     {"no extension", "/d/plan", ""},
 };
@@ -311,8 +314,8 @@ TEST_F(BatchTest, AFailedTaskStopsTheBatchAndSaysWhere) {
     std::string message;
   };
   const Case cases[] = {
-      {"a raster type that is not known", dir_ + "/Scan.PNG", TaskStatus::Refused,
-       "Batch File Error|" + common::Lower(dir_) + "/scan.png \nRaster file type is not known"},
+      {"a raster type that is not known", dir_ + "/Scan.GIF", TaskStatus::Refused,
+       "Batch File Error|" + common::Lower(dir_) + "/scan.gif \nRaster file type is not known"},
       {"a raster that cannot be loaded", dir_ + "/missing.bmp", TaskStatus::NotOpened,
        "Batch File Error|" + common::Lower(dir_) + "/b.dxf \nFile has not been opened"},
       {"a path longer than the file allows", longPath, TaskStatus::Refused,

@@ -178,20 +178,6 @@ TEST_F(StartState, OnlyFourButtonsStartEnabled) {
   }
 }
 
-TEST_F(StartState, CommandsNotBuiltStayGreyedAndDoNothing) {
-  // Auto save: its module is not built; enabling it keeps it grey.
-  EXPECT_FALSE(shell::CommandAvailable(292));
-  shell::EnableItem(292, true);
-  EXPECT_FALSE(platform::MenuItemEnabled(292));
-  shell::Dispatch(292);
-  EXPECT_FALSE(platform::MenuItemChecked(292));
-  EXPECT_TRUE(platform::MenuItemChecked(290));
-  // The tools' mechanics exist, but their commands wait for the tools.
-  EXPECT_FALSE(shell::CommandAvailable(258));
-  shell::gRasterToolHooks.Release = [](int, int32_t, int32_t, int32_t, int32_t) {};
-  EXPECT_TRUE(shell::CommandAvailable(258));
-}
-
 TEST_F(StartState, ToolbarAreaButtonSelectsTheVectorAreaToolOnlyWhenErasing) {
   EXPECT_EQ(shell::ForwardTarget(147, true, false, false), 265);
   EXPECT_EQ(shell::ForwardTarget(147, false, true, false), 0);

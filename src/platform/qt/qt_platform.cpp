@@ -13,6 +13,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -79,6 +81,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size(
 void ShowMessageNow(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(ToQIcon(icon), Q(title), Q(text), QMessageBox::Ok, State().window);
+  FitTitle(box);
   box.exec();
   LeaveModal();
 }
@@ -113,7 +116,7 @@ bool RunFileDialog(FileDialog& d, bool save, bool confirmOverwrite) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save || d.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   QStringList filters;
   for (const auto& [name, pattern] : d.filters) filters << QtFilter(name, pattern);
@@ -157,6 +160,15 @@ struct TempDirOwner {
 };
 
 }  // namespace
+
+void FitTitle(QMessageBox& box) {
+  // A message box takes its width from its text; a spacer row keeps it as
+  // wide as its title needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QtState& State() {
   static QtState s;
@@ -215,9 +227,31 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(qt::ToQIcon(icon), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                   State().window);
+  qt::FitTitle(box);
   const bool yes = box.exec() == QMessageBox::Yes;
   LeaveModal();
   return yes;
+}
+
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
+  if (qt::test::TestMode()) {
+    Choice c = Choice::Cancel;
+    if (!qt::test::PopChoice(c)) qt::test::RecordUnexpected("question \"" + title + "\"");
+    qt::test::RecordMessage(title, text);
+    return c;
+  }
+  if (State().paintDepth > 0) return Choice::Cancel;
+  EnterModal();
+  QMessageBox box(QMessageBox::Warning, Q(title), Q(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, State().window);
+  qt::FitTitle(box);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  LeaveModal();
+  if (answer == QMessageBox::Save) return Choice::Save;
+  if (answer == QMessageBox::Discard) return Choice::Discard;
+  return Choice::Cancel;
 }
 
 void StatusLine(const std::string& text) {
@@ -348,12 +382,37 @@ void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   auto& s = State();
   s.scrollMax[vertical ? 1 : 0] = maximum;
   s.scrollPos[vertical ? 1 : 0] = position;
+  s.pageTotal[vertical ? 1 : 0] = 0;  // until `SetScrollPage` gives the thumb's size
   if (!s.window) return;
   QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
   QSignalBlocker block(bar);
   bar->setRange(0, maximum);
   bar->setPageStep(std::max(1, maximum / 8));
   bar->setValue(position);
+}
+
+void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total) {
+  auto& s = State();
+  const int k = vertical ? 1 : 0;
+  s.pageFirst[k] = first;
+  s.pageVisible[k] = visible;
+  s.pageTotal[k] = total;
+  if (!s.window) return;
+  QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
+  QSignalBlocker block(bar);
+  if (total <= 0) return;
+  bar->setRange(0, std::max(total - visible, 0));
+  bar->setPageStep(std::max(visible, 1));
+  bar->setSingleStep(std::max(visible / 32, 1));
+  bar->setValue(first);
+}
+
+void CoordinateField(const std::string& text) {
+  auto& s = State();
+  const QString q = Q(text);
+  if (q == s.coordinates) return;
+  s.coordinates = q;
+  if (s.window) s.window->Client()->update(s.window->Client()->StatusRect());
 }
 
 void SetCursorShape(CursorShape shape) {

@@ -9,11 +9,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QValidator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +27,7 @@
 
 #include "display/drawing.h"
 #include "display/view.h"
+#include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
@@ -72,6 +77,8 @@ qt::ClientArea* Client() { return qt::State().window->Client(); }
 class Desktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The defaults file goes to a configuration folder of the test's own.
+    ::setenv("XDG_CONFIG_HOME", Scratch().c_str(), 1);
     qt::CreateMainWindow(std::string(DRAWMILL_DATA) + "/help");
     platform::SetWindowEvents(shell::MakeWindowEvents());
     qt::State().window->show();
@@ -171,6 +178,7 @@ TEST_F(Desktop, TitlesAfterOpenSaveAndClose) {
 }
 
 TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
+  display::gView.FillView = false;  // the zoom step's own numbers
   OpenPicture(1000, 500);
   const auto& w = raster::gWorkWindow;
   Key(Qt::Key_Plus, Qt::KeypadModifier);  // 220 Zoom In
@@ -195,6 +203,8 @@ TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
 }
 
 TEST_F(Desktop, DraggedWindowThroughRealMouseEvents) {
+  display::gView.FillView = false;  // the window as dragged, waiting for ReDraw
+  display::gView.ZoomOnRelease = false;
   OpenPicture(1000, 500);
   ASSERT_DOUBLE_EQ(display::gView.Scale, 0.8);
   const int top = display::kToolbarHeight;
@@ -336,6 +346,96 @@ TEST_F(Desktop, SettingsDialogBindsItsFieldsToTheRules) {
   EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, 7);
   EXPECT_EQ(settings::gVectorSettings.HVSnap, 0) << "letters read as 0";
   EXPECT_EQ(caption, settings::gPresets.SettingsTitle);
+}
+
+TEST_F(Desktop, OcrSettingsChooseTheTextEngineAndCancelPutsItBack) {
+  qt::test::SetLiveDialogs(true);
+  auto choose = [](const char* engine, const char* button) {
+    QTimer::singleShot(0, [engine, button] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      auto* radio = d->findChild<QRadioButton*>(QString("engine_") + engine);
+      ASSERT_NE(radio, nullptr);
+      radio->click();
+      for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == button) b->click();
+    });
+    ocr::OcrSettingsDialogState state = ocr::OpenOcrSettingsDialog();
+    return platform::OcrSettingsDialog(state);
+  };
+  ASSERT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract);
+  EXPECT_FALSE(choose("nets", "Cancel"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract) << "Cancel keeps the engine";
+  EXPECT_TRUE(choose("nets", "OK"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineNets);
+}
+
+TEST_F(Desktop, DialogFieldsTakeTheirRangeShowTheirUnitAndHelpStaysOnTop) {
+  qt::test::SetLiveDialogs(true);
+  QValidator::State letters = QValidator::Acceptable, tooLarge = QValidator::Acceptable,
+                    fits = QValidator::Invalid, percentOver = QValidator::Acceptable;
+  QString unit;
+  QWidget* helpOwner = nullptr;
+  int width = 0, wanted = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    auto* e = d->findChild<QLineEdit*>("control1000");
+    auto* arc = d->findChild<QLineEdit*>("control1007");
+    ASSERT_TRUE(e && e->validator() && arc && arc->validator());
+    int pos = 0;
+    QString t = "abc";
+    letters = e->validator()->validate(t, pos);
+    t = "1000";
+    tooLarge = e->validator()->validate(t, pos);
+    t = "14";
+    fits = e->validator()->validate(t, pos);
+    t = "101";
+    percentOver = arc->validator()->validate(t, pos);
+    if (auto* u = d->findChild<QLabel*>("control1000Unit")) unit = u->text();
+    width = d->width();
+    wanted = qt::TitleWidth(d->windowTitle());
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Help") b->click();
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "HelpWindow") helpOwner = w->parentWidget();
+    EXPECT_EQ(helpOwner, d) << "help opened from a dialog belongs to it";
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel") b->click();
+  });
+  (void)settings::RunSettingsDialog();
+  EXPECT_EQ(letters, QValidator::Invalid);
+  EXPECT_EQ(tooLarge, QValidator::Invalid);
+  EXPECT_EQ(fits, QValidator::Acceptable);
+  EXPECT_NE(percentOver, QValidator::Acceptable);
+  EXPECT_EQ(unit.toStdString(), "pixels");
+  EXPECT_GE(width, wanted) << "the whole title fits";
+}
+
+TEST_F(Desktop, TheFileErrorDialogNamesTheFile) {
+  qt::test::SetLiveDialogs(true);
+  raster::gRasterImage.RasterPath = "/tmp/Notes.BMP";
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    if (auto* l = d->findChild<QLabel*>("fileName")) shown = l->text();
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  platform::FileErrorDialog();
+  EXPECT_NE(shown.toStdString().find("/tmp/notes.bmp"), std::string::npos) << shown.toStdString();
+}
+
+TEST_F(Desktop, MessageBoxesAreWideEnoughForTheirTitle) {
+  for (const char* title : {"Raster File Error", "Drawmill - Defaults File Error",
+                            "Vectorisation Statistics"}) {
+    SCOPED_TRACE(title);
+    QMessageBox box(QMessageBox::Warning, title, "x", QMessageBox::Ok);
+    qt::FitTitle(box);
+    EXPECT_GE(box.sizeHint().width(), qt::TitleWidth(title));
+  }
 }
 
 TEST_F(Desktop, EscapeIsLatchedWhileACommandRunsAndOtherInputWaits) {
