@@ -327,7 +327,11 @@ class Pass {
         const Pt u = Unit(fit), n{-u.y, u.x};
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, cnt = 0;
         const int steps = int(fit.Length());
-        for (int i = 0; i <= steps; ++i) {
+        // Every fourth pixel along the line in the wide round, which only
+        // finds the stroke, every second in the narrow one: a long line has
+        // plenty, and the step was most of the pass's time on an A1 sheet.
+        const int along = band > 1.5 ? 4 : 2;
+        for (int i = 0; i <= steps; i += along) {
           const double bx = fit.e[0].x + u.x * i, by = fit.e[0].y + u.y * i;
           for (double d = -band; d <= band; d += 1) {
             const int32_t x = int32_t(std::lround(bx + n.x * d)), y = int32_t(std::lround(by + n.y * d));
@@ -343,7 +347,7 @@ class Pass {
             cnt += 1;
           }
         }
-        if (cnt < 0.6 * steps) {
+        if (cnt < 0.6 * steps / along) {
           ok = false;
           break;
         }

@@ -12,23 +12,26 @@ namespace refine {
 
 namespace {
 
+// Coordinates fit 16 bits (images are at most 65535 pixels wide and
+// high); the narrow fields keep an A1 sheet's millions of runs small.
 struct Run {
-  int32_t y, x0, x1;  // inclusive
+  int32_t y;
+  uint16_t x0, x1;  // inclusive
 };
 
 // Union-find over runs, with each root's pixel count and bounding box.
 struct Components {
   std::vector<int32_t> parent;
-  std::vector<int64_t> area;
-  std::vector<int32_t> left, top, right, bottom;
+  std::vector<int32_t> area;  // negated once counted
+  std::vector<uint16_t> left, top, right, bottom;
   int32_t Add(const Run& r) {
     const int32_t id = int32_t(parent.size());
     parent.push_back(id);
     area.push_back(r.x1 - r.x0 + 1);
     left.push_back(r.x0);
     right.push_back(r.x1);
-    top.push_back(r.y);
-    bottom.push_back(r.y);
+    top.push_back(uint16_t(r.y));
+    bottom.push_back(uint16_t(r.y));
     return id;
   }
   int32_t Find(int32_t i) {
@@ -78,7 +81,7 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
       if (((row[x >> 3] & (0x80u >> (x & 7))) == 0) != black) break;
       ++x;
     }
-    out.push_back({y, x0, x - 1});
+    out.push_back({y, uint16_t(x0), uint16_t(x - 1)});
   }
 }
 
@@ -122,12 +125,14 @@ double MeasureStrokeWidth(double fallback) {
   if (img.Bits.empty() || w.Right < w.Left || w.Bottom < w.Top) return fallback;
   std::vector<int32_t> lengths;
   std::vector<Run> runs;
-  for (int32_t y = w.Top; y <= w.Bottom; y += 4) {
+  // Every 16th row and column: an A1 sheet still gives tens of thousands
+  // of runs, and the walk stays a small part of the run.
+  for (int32_t y = w.Top; y <= w.Bottom; y += 16) {
     runs.clear();
     RowRuns(y, true, runs);
     for (const Run& r : runs) lengths.push_back(r.x1 - r.x0 + 1);
   }
-  for (int32_t x = w.Left; x <= w.Right; x += 4) {
+  for (int32_t x = w.Left; x <= w.Right; x += 16) {
     int32_t run = 0;
     for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
       if (y <= w.Bottom && raster::PixelIsBlack(img, x, y)) {
@@ -177,7 +182,7 @@ CleanStats CleanScan() {
     Label(false, true, runs, ids, c);
     for (size_t i = 0; i < runs.size(); ++i) {
       const int32_t r = c.Find(ids[i]);
-      const int64_t area = std::abs(c.area[size_t(r)]);
+      const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
       if (area > holeArea || c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
           c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
         continue;

@@ -27,7 +27,7 @@ struct CleanStats {
 };
 
 // The stroke width of the ink in the window: the median length of the
-// black runs along every fourth row and column (runs across strokes
+// black runs along every 16th row and column (runs across strokes
 // outnumber runs along them); `fallback` when there is too little ink.
 double MeasureStrokeWidth(double fallback);
 
