@@ -340,6 +340,13 @@ def real_tables(runs, real, work):
                 fmt(m.get("entities_per_prim"), "f2"), fmt(m.get("corners_closed"), "pct"), fmt(m["time"], "s"),
                 fmt(m["time"] / base["time"], "x"), fmt(m["rss"] / 1024, "s"), fmt(m["rss"] / base["rss"], "x")))
         lines.append("")
+    for r in real:
+        run = runs.get(("drawmill-cli", r["name"]))
+        if r["name"] == "mechanical" and run and run["rc"] == 0:
+            import short_ends
+            n = short_ends.count(r["tif"], run["dxf"])
+            lines += ["Mechanical drawing (edocr2_halter_1bit.tif): %d line ends stop 1.5 to 6 px short of a "
+                      "neighbour across solid ink (bench/score/short_ends.py)." % n, ""]
     lines += ["### Real drawings by entity counts", "",
               "| drawing | tool | LINE | ARC | CIRCLE | POLYLINE | TEXT | segments | time s | time × | peak MB | rendered |",
               "|---|---|---|---|---|---|---|---|---|---|---|---|"]

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -175,8 +174,13 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
     if (!(r > 0) || r > kMaxCircleRadius) return;
     const int band = pass == 0 ? 3 : 2;
     pts.clear();
-    std::unordered_set<uint64_t> seen;
-    const double step = 0.5 / r * kDegreesPerRadian;
+    // Packed keys, sorted and made unique afterwards: a hash set per call
+    // took most of the pass's time on a large sheet.
+    std::vector<uint64_t> keys;
+    // A pixel's step along the circle: the band's rows across it still
+    // meet every skeleton pixel of a stroke, at half the cost of half
+    // steps.
+    const double step = 1.0 / r * kDegreesPerRadian;
     for (double t = 0; t <= span; t += step) {
       const double a = (from + t) * kRadiansPerDegree, c = std::cos(a), s = std::sin(a);
       for (int d = -band; d <= band; ++d) {
@@ -184,9 +188,12 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
         if (!(std::fabs(px) < kFarAway) || !(std::fabs(py) < kFarAway)) continue;
         const int32_t x = int32_t(std::lround(px)), y = int32_t(std::lround(py));
         if (!raster::PixelIsBlackInWindow(img, w, x, y)) continue;
-        if (seen.insert((uint64_t(uint32_t(x)) << 32) | uint32_t(y)).second) pts.push_back({x, y});
+        keys.push_back((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
       }
     }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (uint64_t k : keys) pts.push_back({int32_t(uint32_t(k >> 32)), int32_t(uint32_t(k))});
     if (pts.size() < 8) return;
     double ncx = cx, ncy = cy, nr = r;
     for (int iteration = 0; iteration < 8; ++iteration) {

@@ -239,6 +239,7 @@ class Pass {
     PruneSpurs();
     MergeCollinear();
     RefitToSkeleton();
+    PruneRungs();
     DropShortLinks();
     CloseCorners();
     SnapTJunctions();
@@ -326,7 +327,11 @@ class Pass {
         const Pt u = Unit(fit), n{-u.y, u.x};
         double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, cnt = 0;
         const int steps = int(fit.Length());
-        for (int i = 0; i <= steps; ++i) {
+        // Every fourth pixel along the line in the wide round, which only
+        // finds the stroke, every second in the narrow one: a long line has
+        // plenty, and the step was most of the pass's time on an A1 sheet.
+        const int along = band > 1.5 ? 4 : 2;
+        for (int i = 0; i <= steps; i += along) {
           const double bx = fit.e[0].x + u.x * i, by = fit.e[0].y + u.y * i;
           for (double d = -band; d <= band; d += 1) {
             const int32_t x = int32_t(std::lround(bx + n.x * d)), y = int32_t(std::lround(by + n.y * d));
@@ -342,7 +347,7 @@ class Pass {
             cnt += 1;
           }
         }
-        if (cnt < 0.6 * steps) {
+        if (cnt < 0.6 * steps / along) {
           ok = false;
           break;
         }
@@ -368,6 +373,59 @@ class Pass {
         s.e[0] = WholePoint(fit.e[0]);
         s.e[1] = WholePoint(fit.e[1]);
       }
+    }
+  }
+
+  // 1c. Rungs: on a thick stroke (kThickStroke pixels or more), ragged
+  // edges and pin holes leave short lines across the stroke's centre line,
+  // ending at its edges. A line with both ends free, no longer than 1.5
+  // times the ink's width across the line it crosses (measured there on
+  // the raster the run started from) plus a pixel, crossing it at more
+  // than 30 degrees away from its ends, goes.
+  void PruneRungs() {
+    const auto& start = raster::gRasterBuffers.UndoCopy;
+    if (start.empty()) return;
+    const vectorise::RasterRef ref = vectorise::RunRaster(start);
+    constexpr double kMaxRung = 40;
+    constexpr int kThickStroke = 5;  // thinner strokes leave no rungs
+    Grid lines(16.0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
+      if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > kMaxRung / 2)
+        lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
+    const Grid ends = EndGrid();
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {
+      Seg& s = segs_[size_t(i)];
+      const double len = s.Length();
+      if (!s.live || len > kMaxRung) continue;
+      const Pt mid{(s.e[0].x + s.e[1].x) / 2, (s.e[0].y + s.e[1].y) / 2};
+      bool rung = false;
+      lines.Near(mid, len / 2 + 1, [&](int32_t j) {
+        if (rung || j == i || !segs_[size_t(j)].live) return;
+        const Seg& t = segs_[size_t(j)];
+        if (t.Length() < 2 * len || SinBetween(s, t) < 0.5) return;
+        std::vector<const Seg*> two{&s, &t};
+        Pt x;
+        if (!NearestPoint(two, x)) return;
+        const Pt u = Unit(s), v = Unit(t);
+        const double alongS = (x.x - s.e[0].x) * u.x + (x.y - s.e[0].y) * u.y;
+        const double alongT = (x.x - t.e[0].x) * v.x + (x.y - t.e[0].y) * v.y;
+        // It crosses t away from t's ends (a short line at a corner is no
+        // rung).
+        if (alongS < 1 || alongS > len - 1 || alongT < 3 || alongT > t.Length() - 3) return;
+        // The ink's width across t at x.
+        auto black = [&](double d) {
+          return vectorise::RefIsBlack(ref, int32_t(std::lround(x.x - v.y * d)),
+                                       int32_t(std::lround(x.y + v.x * d)));
+        };
+        int width = black(0) ? 1 : 0;
+        for (int d = 1; d < 64 && black(d); ++d) ++width;
+        for (int d = 1; d < 64 && black(-d); ++d) ++width;
+        if (width < kThickStroke || len > 1.5 * width + 1) return;
+        for (int k = 0; k < 2; ++k)
+          if (!EndsAt(ends, s.e[k], i).empty()) return;
+        rung = true;
+      });
+      if (rung) s.live = false;
     }
   }
 

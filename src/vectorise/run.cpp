@@ -22,6 +22,7 @@
 #include "refine/arc_refit.h"
 #include "refine/line_joins.h"
 #include "refine/refine.h"
+#include "refine/scan_cleanup.h"
 #include "settings/settings.h"
 #include "vectorise/arcs.h"
 #include "vectorise/line_fitting.h"
@@ -130,6 +131,8 @@ int ConversionRun() {
         SeparateEdges();
       }
     } else {
+      // stage: refined scan clean-up (specks and pin holes)
+      if (refine::RefinementOn()) (void)refine::CleanScan();
       // stage: thinning ((RasterLineWidth + 1) / 2 passes, mode 2, final flag 0)
       (void)raster::ThinImage((vs.RasterLineWidth + 1) / 2, raster::kThinThenInterior, 0);
       aborted = run.AbortFlag != 0;
