@@ -41,6 +41,7 @@ extern char** environ;
 #include "vectorise/run.h"
 #include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/svg_writer.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -54,7 +55,7 @@ constexpr const char* kUsage =
 PBM/PGM/PPM; 1-bit, grey or colour) to DXF.
 
 Usage:
-  drawmill-cli convert [options] [clean-up] IN OUT.dxf
+  drawmill-cli convert [options] [clean-up] IN OUT.dxf|OUT.svg
   drawmill-cli raster [clean-up] [--threshold T] [--page N] [--compression C]
                       [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
@@ -65,7 +66,8 @@ Usage:
 
 convert: reads the raster IN, runs the conversion (thinning, tracking, line
 fitting, optimisation, arcs and circles) on the whole image and writes the
-vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
+vectors to OUT.dxf (or, for OUT.svg, an SVG of the same geometry). Prints
+the run's statistics and where the output went.
   --preset NAME      drawing type: arch (default), elec, mech, cnc, map,
                      sketch, outline, user, scanline
   --settings FILE    read the nine settings from FILE.set (after the preset,
@@ -92,6 +94,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      otsu (one level for the whole scan) or a fixed level
                      0..255 (grey above it is paper)
   --page N           the page of a multi-page TIFF (default 1)
+  --preview OUT.png  also draw the vectors over the faint raster, one colour
+                     per entity kind (lines red, circles blue, arcs green,
+                     polylines magenta, points orange, texts grey)
   --classic          the classic conversion only, without the refinement
                      stages (scan clean-up, curve, line and corner refits)
   --quiet            no progress display and no statistics (errors still
@@ -137,6 +142,7 @@ struct Options {
   std::vector<cli::RasterOp> ops;
   std::string scale, dpi, units;  // as given; empty when not
   std::string textFile;
+  std::string preview;  // --preview OUT.png
   int32_t ocrRotation = 0;
   bool ocrRotationGiven = false;
   int32_t ocrEngine = -1;  // -1: the default engine
@@ -232,6 +238,9 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
       o.ocrEngine = ocr::ParseEngine(e);
     } else if (a == "--threshold" || a == "--page") {
       if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
+    } else if (a == "--preview") {
+      if (!value(o.preview) || common::Upper(common::ExtensionOf(o.preview)) != "PNG")
+        return UsageError("--preview needs a file ending in .png");
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -302,7 +311,8 @@ void PrintStatistics(const std::string& out) {
                "(total %.0f entities); %d snapshots; time %s\n",
                c.Lines, c.Circles, c.Arcs, c.Polylines, c.Points, c.Strings, c.Total,
                s.SnapShots, s.Time.c_str());
-  std::printf("DXF written to %s\n", out.c_str());
+  std::printf("%s written to %s\n",
+              common::Upper(common::ExtensionOf(out)) == "SVG" ? "SVG" : "DXF", out.c_str());
 }
 
 int Convert(int argc, char** argv) {
@@ -379,8 +389,18 @@ int Convert(int argc, char** argv) {
 
   // The existing-data question was settled above by --force.
   vectors::gSkipOverwriteQuestion = true;
-  int saved = vectors::SaveVectorFile(out);
+  const bool svg = common::Upper(common::ExtensionOf(out)) == "SVG";
+  vectors::DxfDrawing shapes;
+  int saved = 0;
+  if (svg || !o.preview.empty()) saved = vectors::DrawingAsDxfShapes(shapes);
+  if (saved == 0) saved = svg ? vectors::WriteSvg(shapes, out) : vectors::SaveVectorFile(out);
   vectors::gSkipOverwriteQuestion = false;
+  if (saved == 0 && !o.preview.empty() &&
+      vectors::WritePreviewPng(shapes, o.preview) != vectors::kPictureOk) {
+    cli::EndProgressDisplay();
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", o.preview.c_str());
+    return kExitFailed;
+  }
   cli::EndProgressDisplay();
   if (saved != 0) {
     cli::SaveFailed(out);
@@ -392,6 +412,7 @@ int Convert(int argc, char** argv) {
     return kExitFailed;
   }
   if (!o.quiet) PrintStatistics(out);
+  if (!o.quiet && !o.preview.empty()) std::printf("Preview written to %s\n", o.preview.c_str());
   return kExitOk;
 }
 

@@ -69,6 +69,10 @@ using GreyOpener = std::function<int(GreySource&)>;
 // binarised as `gBinarise` says. Codes of raster_image.h or kReadReported.
 [[nodiscard]] int ReadGreyIntoImage(const GreyOpener& open);
 
+// The open dialogs' patterns of the grey route's files (and of the
+// four-letter TIFF name), added to "All Raster Files".
+inline constexpr const char* kGreyPatterns = "*.png;*.jpg;*.jpeg;*.pbm;*.pgm;*.ppm;*.pnm;*.tiff";
+
 // Format readers of the grey route, for raster_file.cpp's dispatch.
 [[nodiscard]] int ReadPng(const std::string& path);
 [[nodiscard]] int ReadJpeg(const std::string& path);

@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "settings/line_reader.h"
@@ -307,8 +308,13 @@ void BatchSetupAddTask(BatchSetupState& s) {
                           {"*.pcx", "*.pcx"},
                           {"*.tif", "*.tif"},
                           {"*.img", "*.img"},
-                          {"All Raster Files", "*.bmp;*.pcx;*.tif;*.img"},
-                          {"*.*", "*.*"}};
+                          {"All Raster Files", std::string("*.bmp;*.pcx;*.tif;*.img;") + raster::kGreyPatterns},
+                          {"*.*", "*.*"},
+                          // Grey and colour scans, after the original rows so that the
+                          // remembered filter index keeps its meaning.
+                          {"*.png", "*.png"},
+                          {"*.jpg", "*.jpg;*.jpeg"},
+                          {"*.pbm;*.pgm;*.ppm", "*.pbm;*.pgm;*.ppm;*.pnm"}};
   rasterDialog.defaultExtension = "bmp";
   if (!platform::OpenFileDialog(rasterDialog)) return;
   if (!PathFits(rasterDialog.path, reason)) return;

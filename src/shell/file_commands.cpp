@@ -8,6 +8,7 @@
 #include "display/view.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "shell/auto_save.h"
@@ -198,8 +199,13 @@ platform::FileDialog OpenRasterDialog() {
                {"*.pcx", "*.pcx"},
                {"*.tif", "*.tif"},
                {"*.img", "*.img"},
-               {"All Raster Files", "*.bmp;*.pcx;*.tif;*.img"},
-               {"*.*", "*.*"}};
+               {"All Raster Files", std::string("*.bmp;*.pcx;*.tif;*.img;") + raster::kGreyPatterns},
+               {"*.*", "*.*"},
+               // Grey and colour scans, after the original rows so that the
+               // remembered filter index keeps its meaning.
+               {"*.png", "*.png"},
+               {"*.jpg", "*.jpg;*.jpeg"},
+               {"*.pbm;*.pgm;*.ppm", "*.pbm;*.pgm;*.ppm;*.pnm"}};
   d.defaultExtension = "bmp";
   d.filterIndex = gFileNames.RasterOpenFilter;
   return d;

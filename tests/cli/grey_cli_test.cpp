@@ -1,5 +1,6 @@
 // drawmill-cli on grey and colour scans: --threshold and --page, and the
-// DXF of a grey scan against the DXF of the same drawing in 1 bit.
+// DXF of a grey scan against the DXF of the same drawing in 1 bit; the
+// pictures for looking without a CAD program: OUT.svg and --preview.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,36 @@ TEST_F(GreyCli, BadThresholdAndPageOptionsAreUsageErrors) {
       EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
   }
+}
+
+TEST_F(GreyCli, SvgOutputAndPreviewShowTheDxfsGeometry) {
+  const std::string bmp = testsupport::DataFile("samples/schematic.bmp");
+  const RunResult dxf = RunCli("convert --quiet '" + bmp + "' '" + Path("s.dxf") + "'");
+  ASSERT_EQ(dxf.status, 0) << dxf.output;
+  const RunResult svg = RunCli("convert --preview '" + Path("s.png") + "' '" + bmp + "' '" +
+                               Path("s.svg") + "'");
+  ASSERT_EQ(svg.status, 0) << svg.output;
+  EXPECT_NE(svg.output.find("SVG written to " + Path("s.svg")), std::string::npos) << svg.output;
+  EXPECT_NE(svg.output.find("Preview written to " + Path("s.png")), std::string::npos);
+  const std::string python = "/usr/bin/python3 ";
+  const std::string check = std::string(DRAWMILL_FIXTURES) + "/../vectors/svg_check.py";
+  EXPECT_TRUE(Run(python + check + " '" + Path("s.dxf") + "' '" + Path("s.svg") + "'"));
+  // The preview has the scan's size and holds the faint raster and colours.
+  ASSERT_TRUE(Run("pngtopnm '" + Path("s.png") + "' | ppmhist -noheader > '" + Path("hist.txt") +
+                  "' && bmptopnm '" + bmp + "' 2>/dev/null | head -c 20 > '" + Path("bmp.txt") +
+                  "' && pngtopnm '" + Path("s.png") + "' | head -c 20 > '" + Path("png.txt") + "'"));
+  const std::string bmpHead = testsupport::ReadFileBytes(Path("bmp.txt"));
+  const std::string pngHead = testsupport::ReadFileBytes(Path("png.txt"));
+  EXPECT_EQ(pngHead.substr(3, pngHead.find('\n', 3) - 3), bmpHead.substr(3, bmpHead.find('\n', 3) - 3))
+      << "the preview is as large as the scan";
+  const std::string hist = testsupport::ReadFileBytes(Path("hist.txt"));
+  for (const char* colour : {"208    16    16", "200   200   200", "255   255   255"})
+    EXPECT_NE(hist.find(colour), std::string::npos) << colour << " in\n" << hist;
+
+  const RunResult bad = RunCli("convert --preview '" + Path("p.jpg") + "' '" + bmp + "' '" +
+                               Path("x.dxf") + "'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("--preview needs a file ending in .png"), std::string::npos);
 }
 
 }  // namespace
