@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ocr/line_separation.h"
 #include "ocr/line_work.h"
 #include "ocr/objects.h"
 #include "ocr/refined_text.h"
@@ -210,7 +211,13 @@ int RecogniseText() {
   // scratch copy first, so the letters they touch are found and rendered
   // on their own; the raster is put back before returning.
   std::vector<uint8_t> parted;
-  if (RemoveLongStraights(img, w, s.MaxCharWidth, s.MaxCharHeight) > 0) parted = img.Bits;
+  int64_t partedPixels = RemoveLongStraights(img, w, s.MaxCharWidth, s.MaxCharHeight);
+  if (refine::RefinementOn()) {
+    partedPixels += RemoveLongRuns(img, w, s.MaxCharWidth, s.MaxCharHeight);
+    PartedCopy().clear();
+    if (partedPixels > 0) PartedCopy() = img.Bits;
+  }
+  if (partedPixels > 0) parted = img.Bits;
   struct Restore {
     std::vector<uint8_t>& bits;
     const std::vector<uint8_t>& from;
@@ -220,6 +227,8 @@ int RecogniseText() {
   const int32_t n = IdentifyObjects(w.Left + 1, w.Top + 1, w.Right - 1, w.Bottom - 1,
                                     s.MaxCharWidth, s.MaxCharHeight);
   img.Bits = parted.empty() ? restore.from : parted;
+  // Outside a conversion run nothing masks the characters on this copy.
+  if (!usePrepared) std::vector<uint8_t>().swap(PartedCopy());
   if (n == 0) return 0;
 
   const int32_t first = gCharTable.FirstNewChar;

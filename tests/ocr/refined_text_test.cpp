@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ocr/engine.h"
+#include "ocr/line_separation.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/recognition.h"
@@ -17,6 +18,7 @@
 #include "refine/refine.h"
 #include "settings/settings.h"
 #include "support/scripted_test.h"
+#include "vectorise/text_masking.h"
 #include "vectors/vectors_file.h"
 
 #ifdef DRAWMILL_TEST_GLYPHS
@@ -169,7 +171,26 @@ class RefinedLabelTest : public testsupport::ScriptedTest {
     for (int32_t y = 0; y < b.Height; ++y)
       for (int32_t x = 0; x < b.Width; ++x)
         if (b.At(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x);
-    if (leaderAt != 0) {
+    if (leaderAt == 'B' || leaderAt == 'U') {
+      // A frame whose left edge touches the first character ('B'), or an
+      // underline the text sits on ('U'); 3 pixels wide.
+      int32_t y0 = b.Height, y1 = -1;
+      for (int32_t y = 0; y < b.Height; ++y)
+        for (int32_t x = 0; x < b.Width; ++x)
+          if (b.At(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y);
+      auto rect = [&](int32_t l, int32_t t, int32_t r, int32_t btm) {
+        for (int32_t y = t; y <= btm; ++y)
+          for (int32_t x = l; x <= r; ++x) b.Set(x, y);
+      };
+      if (leaderAt == 'B') {
+        rect(x0 - 1, y0 - 12, x0 + 1, y1 + 12);
+        rect(x0 - 1, y0 - 12, x1 + 14, y0 - 10);
+        rect(x0 - 1, y1 + 10, x1 + 14, y1 + 12);
+        rect(x1 + 12, y0 - 12, x1 + 14, y1 + 12);
+      } else {
+        rect(x0 - 30, y1, x1 + 30, y1 + 2);
+      }
+    } else if (leaderAt != 0) {
       // A leader from the character's lower part out and down, 3 pixels wide.
       const double sx = leaderAt == 'F' ? x0 + 2 : x1 - 2, sy = baseline - 8;
       const double ex = leaderAt == 'F' ? 2 : b.Width - 3, ey = b.Height - 3;
@@ -190,7 +211,6 @@ class RefinedLabelTest : public testsupport::ScriptedTest {
     pipeline::Prepare(settings::gVectorSettings.RasterLineWidth);
     raster::gRasterBuffers.PreparedCopy = raster::gRasterImage.Bits;
     EXPECT_EQ(ocr::RecogniseText(), 0);
-    std::vector<uint8_t>().swap(raster::gRasterBuffers.UndoCopy);
     std::string out;
     for (int32_t i = 0; i <= ocr::gStringTable.LastStringIndex; ++i) {
       const auto& e = ocr::Strings()[std::size_t(i)];
@@ -209,7 +229,7 @@ struct LabelCase {
   const char* text;
   int degrees;
   char leaderAt;
-  bool tesseractOnly;  // a symbol the networks have no class for
+  bool tesseractOnly;  // read by the Tesseract engine only
 };
 constexpr LabelCase kLabels[] = {
     {"upright, two words", "DETAIL B", 0, 0, false},
@@ -220,11 +240,16 @@ constexpr LabelCase kLabels[] = {
     {"a leader touching the last character", "SCALE 1:2", 0, 'L', false},
     {"a leader touching the first character", "M10", 0, 'F', false},
     {"a leader on turned text", "VIEW X", 90, 'L', false},
+    {"a frame touching the first character (the networks misread the 4 it cuts)", "45", 0, 'B',
+     true},
 };
 // Not read yet: the degree sign (the networks have no class for it, and
-// Tesseract reads this font's ring as a letter).
+// Tesseract reads this font's ring as a letter); text sitting on an
+// underline loses the bottom bars that merge with the line (E reads F).
 constexpr LabelCase kNotYetRead[] = {
     {"the degree sign", "45\u00b0", 0, 0, true},
+    {"an underline the text sits on", "NOTE 1", 0, 'U', false},
+    {"an underline on turned text", "DETAIL B", 270, 'U', false},
 };
 
 void ReadAll(const LabelCase* cases, std::size_t n, bool tesseract,
@@ -254,6 +279,41 @@ TEST_F(RefinedLabelTest, DISABLED_LabelsNotReadYet) {
   ocr::gOcrEngine.Engine = ocr::kEngineTesseract;
   ReadAll(kNotYetRead, std::size(kNotYetRead), ocr::TesseractReady(),
           [&](const LabelCase& c) { return Read(c.text, c.degrees, c.leaderAt); });
+}
+
+TEST_F(RefinedLabelTest, MaskingTakesTheLettersAndLeavesTheLeaderWhole) {
+  ocr::gOcrEngine.Engine = ocr::kEngineNets;
+  for (char at : {'F', 'L'}) {
+    SCOPED_TRACE(at == 'F' ? "leader at the first character" : "leader at the last character");
+    ASSERT_EQ(Read("M10", 0, at), "M10");
+    // The skeleton of the leader: on the prepared raster, parted off the copy
+    // the characters were found on.
+    const auto& img = raster::gRasterImage;
+    const auto& parted = ocr::PartedCopy();
+    ASSERT_EQ(parted.size(), img.Bits.size());
+    auto black = [&](const std::vector<uint8_t>& bits, int32_t x, int32_t y) {
+      return (bits[std::size_t(y) * std::size_t(img.Stride) + std::size_t(x / 8)] &
+              (0x80u >> (x % 8))) == 0;
+    };
+    std::vector<std::pair<int32_t, int32_t>> leader;
+    int32_t letterPixels = 0;
+    for (int32_t y = 0; y < img.Height; ++y)
+      for (int32_t x = 0; x < img.Width; ++x) {
+        if (black(img.Bits, x, y) && !black(parted, x, y)) leader.emplace_back(x, y);
+        if (black(parted, x, y)) ++letterPixels;
+      }
+    ASSERT_GT(leader.size(), 60u);
+    ASSERT_GT(letterPixels, 0);
+    vectorise::MaskOcrText();
+    int32_t kept = 0, lettersLeft = 0;
+    for (const auto& [x, y] : leader) kept += black(img.Bits, x, y) ? 1 : 0;
+    for (int32_t y = 0; y < img.Height; ++y)
+      for (int32_t x = 0; x < img.Width; ++x)
+        if (black(img.Bits, x, y) && black(parted, x, y)) ++lettersLeft;
+    EXPECT_EQ(kept, int32_t(leader.size())) << "every pixel of the leader is traced";
+    EXPECT_EQ(lettersLeft, 0) << "no pixel of a letter is left to be traced";
+    std::vector<uint8_t>().swap(ocr::PartedCopy());
+  }
 }
 
 TEST_F(RefinedLabelTest, MissingLanguageFileFallsBackToTheNetworksWithOneMessage) {
