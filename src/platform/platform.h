@@ -192,6 +192,14 @@ void SetScrollBar(bool vertical, int32_t maximum, int32_t position);
 void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total);
 // The status bar's field of the mouse position (pixels and drawing units).
 void CoordinateField(const std::string& text);
+// The folder file dialogs open in when they are given no path with a
+// folder of its own; a dialog left with OK moves it to the chosen file's
+// folder. "" until set (the current folder).
+void SetFileDialogFolder(const std::string& folder);
+std::string FileDialogFolder();
+// The File menu's list of recently used files, newest first; choosing one
+// reports it through `WindowEvents::FilesDropped`.
+void SetRecentFiles(const std::vector<std::string>& paths);
 
 // Cursor over the client area. `CursorPosition` is false when the mouse
 // is outside the window.

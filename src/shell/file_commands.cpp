@@ -16,6 +16,7 @@
 #include "shell/file_names.h"
 #include "shell/shell.h"
 #include "shell/unsaved_work.h"
+#include "shell/user_files.h"
 #include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
 #include "vectors/vector_scale.h"
@@ -269,6 +270,9 @@ std::string FilterString(const platform::FileDialog& dialog) {
 }
 
 std::string WindowTitleText() {
+  // With nothing open the title is the program's name alone, as at start.
+  if (raster::gRasterImage.RasterFileName.empty() && gFileNames.VectorFileName.empty())
+    return "Drawmill";
   return "Drawmill  -  " + Lowered(raster::gRasterImage.RasterFileName) + " >> " +
          Lowered(gFileNames.VectorFileName);
 }
@@ -293,6 +297,7 @@ int LoadRaster(const std::string& path) {
   SetTitle();
   RedrawAll();
   ReleaseButton(0);
+  RememberRecentFile(path);
   return raster::kOk;
 }
 
@@ -348,6 +353,7 @@ bool OpenVectorPath(const std::string& path) {
   TakeVectorName(path);
   MarkDrawingSaved();
   StartVectorTimer();
+  RememberRecentFile(path);
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
     display::PushHistory();
@@ -427,6 +433,7 @@ namespace {
 bool SaveDrawingTo(const std::string& path) {
   if (vectors::SaveVectorFile(path) != vectors::kDxfOk) return false;
   MarkDrawingSaved();
+  RememberRecentFile(path);
   platform::StatusLine("Vector file saved");
   return true;
 }
@@ -439,6 +446,7 @@ bool SaveDrawingAs() {
   if (vectors::SaveVectorFile(d.path) != vectors::kDxfOk) return false;
   TakeVectorName(d.path);
   MarkDrawingSaved();
+  RememberRecentFile(d.path);
   SetTitle();
   platform::StatusLine("Vector file saved");
   return true;

@@ -32,7 +32,7 @@ platform::FileDialog TextFileDialog();
 std::string FilterString(const platform::FileDialog& dialog);
 
 // "Drawmill  -  %s >> %s" with both names lower-cased (an empty name
-// leaves its place empty).
+// leaves its place empty); "Drawmill" when neither is open.
 std::string WindowTitleText();
 void SetTitle();
 

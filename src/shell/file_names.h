@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -20,6 +21,9 @@ struct FileNames {
   // empty drawing's, for one made without a file): the drawing has unsaved
   // changes exactly when its fingerprint differs (unsaved_work.h).
   uint64_t SavedDrawingPrint = 0;
+  // Files opened or saved lately, newest first, at most `kMaxRecentFiles`
+  // (user_files.h keeps them from one run to the next).
+  std::vector<std::string> RecentFiles;
 };
 extern FileNames gFileNames;
 

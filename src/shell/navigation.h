@@ -22,7 +22,7 @@ namespace shell {
 
 // Command ids outside the command table, for shortcuts that choose their
 // command by what is open.
-inline constexpr int kSaveShortcutCommand = 901;
+inline constexpr int kSaveShortcutCommand = 980;  // above the table's popup ids
 
 // The accelerators of the standard shortcuts.
 std::vector<platform::Accelerator> StandardShortcuts();

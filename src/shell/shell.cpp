@@ -322,6 +322,7 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   settings::gDefaultsHooks.Apply = ApplyDefaults;
   settings::gDefaultsHooks.Collect = CollectDefaults;
   settings::LoadStartUpDefaults(PrepareDefaultsFile());
+  LoadSession();
   (void)ocr::LoadNetworks();
 }
 
@@ -331,6 +332,7 @@ bool ExitProgram() {
   // Save, Discard or Cancel for what is unsaved; nothing asked otherwise.
   if (!ResolveUnsavedWork("exiting Drawmill")) return false;
   (void)settings::WriteDefaults();
+  SaveSession();
   // The OCR temp file goes; when it cannot be deleted it is emptied.
   const std::string& temp = ocr::OcrTempPath();
   std::error_code ec;

@@ -53,7 +53,7 @@ TEST_F(FileCommands, TitlesFollowOpensSavesAndCloses) {
   shell::Dispatch(shell::kCloseVectorCommand);
   EXPECT_EQ(Title(), "Drawmill  -  site.bmp >> ");
   shell::Dispatch(shell::kCloseRasterCommand);
-  EXPECT_EQ(Title(), "Drawmill  -   >> ");
+  EXPECT_EQ(Title(), "Drawmill") << "nothing open: the name alone, not \"Drawmill  -   >> \"";
 }
 
 TEST_F(FileCommands, OpeningARoofDxfAfterTheSiteShowsBothNames) {

@@ -8,8 +8,11 @@
 
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
+#include "shell/file_names.h"
 #include "shell/user_files.h"
+#include "shell/file_commands.h"
 #include "shell_fixture.h"
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,38 @@ TEST_F(UserFiles, ExitWritesTheFileInTheConfigFolderNotTheCurrentFolder) {
   EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(settings::kDefaultsFileName));
   std::filesystem::current_path(startedIn);
+}
+
+TEST_F(UserFiles, RecentFilesFolderAndFiltersLastFromOneRunToTheNext) {
+  for (int i = 0; i < 10; ++i) shell::RememberRecentFile("/d/f" + std::to_string(i) + ".bmp");
+  shell::RememberRecentFile("/d/f3.bmp");  // again: moves to the top, not twice
+  auto& names = shell::gFileNames;
+  ASSERT_EQ(names.RecentFiles.size(), shell::kMaxRecentFiles);
+  EXPECT_EQ(names.RecentFiles[0], "/d/f3.bmp");
+  EXPECT_EQ(names.RecentFiles[1], "/d/f9.bmp");
+  EXPECT_EQ(std::count(names.RecentFiles.begin(), names.RecentFiles.end(), "/d/f3.bmp"), 1);
+  names.RasterOpenFilter = 5;
+  names.DxfFilter = 2;
+  platform::SetFileDialogFolder("/d/scans");
+  shell::SaveSession();
+  const auto kept = names.RecentFiles;
+
+  shell::ResetFileNames();
+  platform::SetFileDialogFolder("");
+  shell::LoadSession();
+  EXPECT_EQ(names.RecentFiles, kept);
+  EXPECT_EQ(names.RasterOpenFilter, 5);
+  EXPECT_EQ(names.DxfFilter, 2);
+  EXPECT_EQ(platform::FileDialogFolder(), "/d/scans");
+  // The dialogs preselect the remembered filters.
+  EXPECT_EQ(shell::OpenRasterDialog().filterIndex, 5);
+
+  // A damaged session file is ignored.
+  testsupport::WriteFileBytes(config_ + "/drawmill/session", "junk\n9\n");
+  shell::ResetFileNames();
+  shell::LoadSession();
+  EXPECT_TRUE(names.RecentFiles.empty());
+  EXPECT_EQ(names.RasterOpenFilter, 1);
 }
 
 }  // namespace

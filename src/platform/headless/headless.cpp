@@ -160,6 +160,12 @@ void ProgressBar(int step) {
 void ViewExtentField(const std::string& text) { Record(script::EventKind::Extent, text); }
 void AttachField(const std::string& text) { Record(script::EventKind::Attach, text); }
 void CoordinateField(const std::string&) {}
+namespace {
+std::string gDialogFolder;
+}  // namespace
+void SetFileDialogFolder(const std::string& folder) { gDialogFolder = folder; }
+std::string FileDialogFolder() { return gDialogFolder; }
+void SetRecentFiles(const std::vector<std::string>&) {}
 void SetScrollPage(bool, int32_t, int32_t, int32_t) {}
 void WindowTitle(const std::string& text) { Record(script::EventKind::Title, text); }
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/glyph_scale.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform::qt {
@@ -89,24 +90,33 @@ int AcceleratorKey(int key, bool keypad) {
   }
 }
 
-// Draws a 16 x 15 glyph; a disabled one embossed: a highlight copy one
-// point down and right, then a shadow copy.
-void DrawGlyph(QPainter& p, const QImage& glyph, QPoint at, bool disabled, const QPalette& pal) {
+// Draws a 16 x 15 glyph at the screen's scale (16, 24 or 32 pixels); a
+// disabled one embossed: a highlight copy one point down and right, then a
+// copy in the mid shadow colour, lighter than the artwork's black so that a
+// greyed button reads as greyed.
+void DrawGlyph(QPainter& p, int button, const QImage& glyph16, QPoint at, bool disabled,
+               const QPalette& pal, int halfSteps) {
+  static QMap<int, QImage> cache;  // scaled glyphs by button and size
+  const int keyOf = button * 8 + halfSteps;
+  if (!cache.contains(keyOf)) cache.insert(keyOf, ScaledGlyph(glyph16, halfSteps));
+  const QImage& glyph = cache[keyOf];
+  const QRectF box(at, QSizeF(16, 15));
   if (!disabled) {
-    p.drawImage(at, glyph);
+    p.drawImage(box, glyph);
     return;
   }
   QImage mask = glyph.createAlphaMask();
-  auto tinted = [&mask](QColor c) {
+  auto tinted = [&mask, &glyph](QColor c) {
     QImage out(mask.size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     for (int y = 0; y < mask.height(); ++y)
       for (int x = 0; x < mask.width(); ++x)
         if (mask.pixelIndex(x, y) == 1) out.setPixelColor(x, y, c);
+    out.setDevicePixelRatio(glyph.devicePixelRatio());
     return out;
   };
-  p.drawImage(at + QPoint(1, 1), tinted(pal.color(QPalette::Light)));
-  p.drawImage(at, tinted(pal.color(QPalette::Dark)));
+  p.drawImage(box.translated(1, 1), tinted(pal.color(QPalette::Light)));
+  p.drawImage(box, tinted(pal.color(QPalette::Mid)));
 }
 
 }  // namespace
@@ -252,7 +262,8 @@ void ClientArea::PaintToolbar(QPainter& p) {
       QImage glyph = s.buttons.copy(t.GlyphX0 + t.GlyphStep * b, t.GlyphY, 16, 15);
       QPoint at(r.left() + (r.width() - 16) / 2, r.top() + (r.height() - 15) / 2);
       if (sunk) at += QPoint(1, 1);
-      DrawGlyph(p, glyph, at, st == ButtonState::Disabled, pal);
+      DrawGlyph(p, b, glyph, at, st == ButtonState::Disabled, pal,
+                GlyphHalfSteps(devicePixelRatioF()));
     }
   }
   const QRect more = OverflowRect();

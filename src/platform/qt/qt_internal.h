@@ -132,6 +132,8 @@ struct QtState {
   // how many are in view, of how many; `total` 0 until given.
   int32_t pageFirst[2] = {0, 0}, pageVisible[2] = {0, 0}, pageTotal[2] = {0, 0};
   std::string helpFolder;
+  QString dialogFolder;               // where file dialogs open (`SetFileDialogFolder`)
+  QPointer<QMenu> recentMenu;         // "Recent Files" in the File menu
 };
 QtState& State();
 

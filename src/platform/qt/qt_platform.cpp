@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QKeyEvent>
@@ -124,12 +125,18 @@ bool RunFileDialog(FileDialog& d, bool save, bool confirmOverwrite) {
   if (d.filterIndex >= 1 && d.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[d.filterIndex - 1]);
   if (!d.defaultExtension.empty()) dialog.setDefaultSuffix(Q(d.defaultExtension));
+  // The folder last used, unless the path brings its own.
+  const bool pathHasFolder = d.path.find('/') != std::string::npos;
+  if (!pathHasFolder && !State().dialogFolder.isEmpty()) dialog.setDirectory(State().dialogFolder);
   if (!d.path.empty()) dialog.selectFile(Q(d.path));
+  // Room for the name, size, type and date columns.
+  dialog.resize(std::max(dialog.width(), 960), std::max(dialog.height(), 600));
   EnterModal();
   const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   LeaveModal();
   if (!ok) return false;
   d.path = dialog.selectedFiles().front().toStdString();
+  State().dialogFolder = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   d.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (d.filterIndex < 1) d.filterIndex = 1;
   return true;
@@ -333,6 +340,7 @@ void BuildMenuBar(const std::vector<MenuEntry>& entries) {
   bar->clear();
   s.actions.clear();
   s.popups.clear();
+  s.recentMenu = nullptr;  // went with the old menus
   s.available.clear();
   for (const auto& e : entries) {
     QMenu* parent = e.Parent == 0 ? nullptr : s.popups.value(e.Parent, nullptr);
@@ -405,6 +413,38 @@ void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total)
   bar->setPageStep(std::max(visible, 1));
   bar->setSingleStep(std::max(visible / 32, 1));
   bar->setValue(first);
+}
+
+void SetFileDialogFolder(const std::string& folder) { State().dialogFolder = Q(folder); }
+std::string FileDialogFolder() { return State().dialogFolder.toStdString(); }
+
+void SetRecentFiles(const std::vector<std::string>& paths) {
+  auto& s = State();
+  QMenu* file = nullptr;
+  for (QMenu* m : s.popups)
+    if (m->title() == "&File") file = m;
+  if (!s.window || !file) return;
+  if (!s.recentMenu) {
+    s.recentMenu = new QMenu("Recent &Files", file);
+    s.recentMenu->setObjectName("RecentFiles");
+    // Just above "E&xit" (command 10), or at the end.
+    QAction* exit = s.actions.value(10, nullptr);
+    if (exit) file->insertMenu(exit, s.recentMenu);
+    else file->addMenu(s.recentMenu);
+  }
+  s.recentMenu->clear();
+  int n = 0;
+  for (const auto& p : paths) {
+    const QString path = Q(p);
+    QAction* a = s.recentMenu->addAction(QString("&%1  %2").arg(++n).arg(path));
+    a->setData(path);
+    QObject::connect(a, &QAction::triggered, a, [p] {
+      auto& st = State();
+      if (st.events.FilesDropped)
+        qt::RunCommand([&p] { State().events.FilesDropped(std::vector<std::string>{p}); });
+    });
+  }
+  s.recentMenu->menuAction()->setEnabled(!paths.empty());
 }
 
 void CoordinateField(const std::string& text) {

@@ -32,6 +32,7 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/glyph_scale.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
@@ -492,3 +493,55 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+TEST(ToolbarGlyphs, SizeFollowsTheScreensScale) {
+  struct Case {
+    const char* why;
+    double ratio;
+    int halfSteps, width;
+  };
+  constexpr Case kCases[] = {{"ordinary screen", 1.0, 2, 16},
+                             {"125 %", 1.25, 3, 24},
+                             {"150 %", 1.5, 3, 24},
+                             {"200 %", 2.0, 4, 32},
+                             {"300 % still the 32-pixel art", 3.0, 4, 32}};
+  QImage glyph(16, 15, QImage::Format_ARGB32);
+  glyph.fill(Qt::transparent);
+  for (int i = 0; i < 15; ++i) glyph.setPixel(i, i, qRgb(0, 0, 0));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const int steps = qt::GlyphHalfSteps(c.ratio);
+    EXPECT_EQ(steps, c.halfSteps);
+    const QImage out = qt::ScaledGlyph(glyph, steps);
+    EXPECT_EQ(out.width(), c.width);
+    EXPECT_DOUBLE_EQ(out.width() / out.devicePixelRatio(), 16.0) << "paints 16 points wide";
+  }
+}
+
+TEST(ToolbarGlyphs, Scale2xKeepsTheColoursAndSmoothsDiagonals) {
+  QImage in(16, 15, QImage::Format_ARGB32);
+  in.fill(qRgb(255, 255, 255));
+  const QRgb ink = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
+  for (int i = 0; i < 15; ++i) in.setPixel(i, i, ink);
+  in.setPixel(12, 3, red);
+  const QImage out = qt::Scale2x(in);
+  ASSERT_EQ(out.size(), QSize(32, 30));
+  int inkOut = 0;
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb p = out.pixel(x, y);
+      EXPECT_TRUE(p == ink || p == red || p == qRgb(255, 255, 255)) << "no blended colour";
+      inkOut += p == ink;
+    }
+  for (int i = 1; i < 14; ++i)  // the ends may lose the corner facing away
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(out.pixel(2 * i + k % 2, 2 * i + k / 2), ink) << "the line itself stays";
+  EXPECT_GT(inkOut, 4 * 15) << "the steps of the diagonal are filled in";
+  EXPECT_LT(inkOut, 8 * 15) << "but not thickened";
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(out.pixel(24 + k % 2, 6 + k / 2), red) << "a lone pixel is a plain 2 x 2 block";
+}
+
+}  // namespace
