@@ -178,14 +178,18 @@ TEST_F(StartState, OnlyFourButtonsStartEnabled) {
   }
 }
 
-TEST_F(StartState, CommandsNotBuiltStayGreyedAndDoNothing) {
-  // Vector undo: its module is not built; enabling it keeps it grey.
-  EXPECT_FALSE(shell::CommandAvailable(164));
-  shell::EnableItem(164, true);
-  EXPECT_FALSE(platform::MenuItemEnabled(164));
-  // The vector tools' mechanics exist, but their commands wait for the tools.
+TEST_F(StartState, CommandsWhoseToolsAreMissingStayGreyedAndDoNothing) {
+  // The vector tools' commands count as built only while their module's
+  // hooks are in place: without them enabling keeps the item grey and
+  // dispatching does nothing.
+  const shell::ToolHooks installed = shell::gVectorToolHooks;
+  shell::gVectorToolHooks = {};
   EXPECT_FALSE(shell::CommandAvailable(267));
-  shell::gVectorToolHooks.Release = [](int, int32_t, int32_t, int32_t, int32_t) {};
+  shell::EnableItem(267, true);
+  EXPECT_FALSE(platform::MenuItemEnabled(267));
+  shell::Dispatch(267);
+  EXPECT_EQ(shell::gShellFlags.ActiveTool, 0);
+  shell::gVectorToolHooks = installed;
   EXPECT_TRUE(shell::CommandAvailable(267));
 }
 

@@ -113,6 +113,11 @@ def run(args):
     out_dxf = os.path.join(work, 'Edited.dxf')
     log = open(os.path.join(work, 'drawmill.log'), 'w')
     env = dict(os.environ)
+    # An empty home of its own: the defaults file goes to its config folder.
+    env['HOME'] = os.path.join(work, 'home')
+    os.makedirs(env['HOME'])
+    env.pop('XDG_CONFIG_HOME', None)
+    env.pop('XDG_DATA_HOME', None)
     supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
     env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
     prog = subprocess.Popen([args.program], cwd=work, stdout=log, stderr=subprocess.STDOUT,
@@ -209,11 +214,11 @@ def run(args):
                 raise RuntimeError('new black pixel %d,%d off the line' % (x, y))
         check_dxf_line(out_dxf, (x0, y0), (x1, y1), h)
 
+        # File > Exit: the raster and the drawing were saved, nothing is asked.
         key(main_id, 'alt+f', 'x')
-        question = wait_for(lambda: next((w for w, n in windows() if n == 'Vector File Warning'),
-                                         None), 10, 'the exit question')
-        key(question, 'alt+y')
         prog.wait(timeout=30)
+        if prog.returncode != 0:
+            raise RuntimeError('drawmill ended with %d' % prog.returncode)
         print('raster edit test passed: %d pixels drawn from %r to %r; %s' % (
             len(added), (x0, y0), (x1, y1), out_dxf))
         return 0
