@@ -178,6 +178,21 @@ TEST_F(StartState, OnlyFourButtonsStartEnabled) {
   }
 }
 
+TEST_F(StartState, CommandsWhoseToolsAreMissingStayGreyedAndDoNothing) {
+  // The vector tools' commands count as built only while their module's
+  // hooks are in place: without them enabling keeps the item grey and
+  // dispatching does nothing.
+  const shell::ToolHooks installed = shell::gVectorToolHooks;
+  shell::gVectorToolHooks = {};
+  EXPECT_FALSE(shell::CommandAvailable(267));
+  shell::EnableItem(267, true);
+  EXPECT_FALSE(platform::MenuItemEnabled(267));
+  shell::Dispatch(267);
+  EXPECT_EQ(shell::gShellFlags.ActiveTool, 0);
+  shell::gVectorToolHooks = installed;
+  EXPECT_TRUE(shell::CommandAvailable(267));
+}
+
 TEST_F(StartState, ToolbarAreaButtonSelectsTheVectorAreaToolOnlyWhenErasing) {
   EXPECT_EQ(shell::ForwardTarget(147, true, false, false), 265);
   EXPECT_EQ(shell::ForwardTarget(147, false, true, false), 0);

@@ -113,6 +113,11 @@ def run(args):
     out_dxf = os.path.join(work, 'Edited.dxf')
     log = open(os.path.join(work, 'drawmill.log'), 'w')
     env = dict(os.environ)
+    # An empty home of its own: the defaults file goes to its config folder.
+    env['HOME'] = os.path.join(work, 'home')
+    os.makedirs(env['HOME'])
+    env.pop('XDG_CONFIG_HOME', None)
+    env.pop('XDG_DATA_HOME', None)
     supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
     env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
     prog = subprocess.Popen([args.program], cwd=work, stdout=log, stderr=subprocess.STDOUT,
@@ -209,7 +214,7 @@ def run(args):
                 raise RuntimeError('new black pixel %d,%d off the line' % (x, y))
         check_dxf_line(out_dxf, (x0, y0), (x1, y1), h)
 
-        # Both files were saved: exit asks nothing.
+        # File > Exit: the raster and the drawing were saved, nothing is asked.
         key(main_id, 'alt+f', 'x')
         prog.wait(timeout=30)
         if prog.returncode != 0:

@@ -428,4 +428,38 @@ TEST_F(RasterTools, AnEditOfALargeWindowRedrawsOnlyAroundItself) {
   shell::LeftUp(b.X, b.Y);
 }
 
+TEST_F(RasterTools, TheCursorShowsThePensFootprint) {
+  struct Case {
+    const char* why;
+    int penSize;
+    int32_t left, right;  // the footprint's columns about the cursor's pixel 5
+  };
+  const Case cases[] = {
+      {"pen 1: the cell alone", 1, 5, 5},
+      {"pen 3: one pixel on every side", 3, 4, 6},
+      {"pen 4: one up and left, two down and right", 4, 4, 7},
+      {"pen 5: two on every side", 5, 3, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetUp();
+    Open(10, 8);
+    Choose(false, c.penSize, 264);
+    platform::script::ClearDrawLog();
+    platform::ScreenPoint m = At({5, 4});
+    shell::MouseMove(m.X, m.Y, false);
+    const display::Cell lo = display::CellOf(c.left, 4 - (5 - c.left)),
+                        hi = display::CellOf(c.right, 4 + (c.right - 5));
+    bool footprint = false;
+    int rects = 0;
+    for (const auto& r : platform::script::DrawCallsOf(platform::script::DrawOp::Rect)) {
+      ++rects;
+      footprint |= r.Values[0] == lo.Left && r.Values[1] == lo.Top && r.Values[2] == hi.Right - 1 &&
+                   r.Values[3] == hi.Bottom - 1;
+    }
+    EXPECT_TRUE(footprint);
+    EXPECT_EQ(rects, c.penSize == 1 ? 1 : 2);
+  }
+}
+
 }  // namespace

@@ -160,7 +160,8 @@ TEST_F(VectorToolsShell, ChoosingADrawingToolEndsAGrabTool) {
 }
 
 TEST_F(VectorToolsShell, SaveTextFileAsksWithTheAsciiDialog) {
-  testsupport::WriteFileBytes(ocr::OcrTempPath(), "");  // the strings of a run
+  // The command reads the OCR temp file first: it has to exist.
+  testsupport::WriteFileBytes(ocr::OcrTempPath(), "");
   platform::script::QueueFileCancel();
   shell::Dispatch(195);
   auto d = EventsOf(EventKind::FileDialog);
