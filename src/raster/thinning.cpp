@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "raster/raster_tools.h"
+#include "raster/row_scan.h"
 #include "settings/settings.h"
 #include "vectorise/preparation.h"
 #include "vectorise/right_angle.h"
@@ -230,15 +231,6 @@ class WordRows {
   uint64_t firstMask_ = 0, lastMask_ = 0;
 };
 
-// Set bits of v (without a library call where the target has no
-// population-count instruction).
-inline int32_t CountBits(uint64_t v) {
-  v = v - ((v >> 1) & 0x5555555555555555ull);
-  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return int32_t((v * 0x0101010101010101ull) >> 56);
-}
-
 // The pixels of word k of `C` (the row between `U` and `D`) that one
 // sub-pass removes: black, white on the side `mask` names, and
 // deletable by the table.
@@ -372,7 +364,7 @@ class Thinner {
             const uint64_t gone = Deletions(U, C, D, k, mask);
             if (gone == 0) continue;
             words_.Whiten(y, k, gone);
-            count += CountBits(gone);
+            count += raster::CountBits(gone);
             rowChanged = true;
           }
           if (rowChanged) changed_[std::size_t(y)] = 1;

@@ -19,11 +19,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
+#include "raster/paths_file.h"
 #include "raster/raster_image.h"
+#include "raster/row_scan.h"
 #include "vectorise/line_fitting.h"
 
 namespace vectorise {
@@ -180,7 +181,7 @@ class Tracker {
       nb[0] = (up >> 2) & 1, nb[1] = (up >> 1) & 1, nb[2] = up & 1;
       nb[7] = (mid >> 2) & 1, nb[3] = mid & 1;
       nb[6] = (down >> 2) & 1, nb[5] = (down >> 1) & 1, nb[4] = down & 1;
-      return __builtin_popcount(((up << 5) | ((mid & 4) << 2) | ((mid & 1) << 3) | down) & 0xFFu);
+      return raster::CountBits(((up << 5) | ((mid & 4) << 2) | ((mid & 1) << 3) | down) & 0xFFu);
     }
     int n = 0;
     for (int32_t k = 0; k < 8; ++k) {
@@ -194,15 +195,8 @@ class Tracker {
   int64_t CountBlack() const {
     int64_t n = 0;
     for (int32_t y = win_.Top; y <= win_.Bottom; ++y)
-      for (int32_t x = win_.Left; x <= win_.Right; ++x) {
-        const uint8_t byte = img_.Bits[std::size_t(y) * img_.Stride + std::size_t(x / 8)];
-        if (x % 8 == 0 && x + 7 <= win_.Right) {
-          n += 8 - __builtin_popcount(byte);
-          x += 7;
-        } else {
-          n += (byte & (0x80u >> (x % 8))) == 0;
-        }
-      }
+      n += raster::CountBlackInRow(img_.Bits.data() + std::size_t(y) * img_.Stride, win_.Left,
+                                   win_.Right);
     return n;
   }
 
@@ -520,30 +514,6 @@ class Tracker {
     }
   }
 
-  // The first black column from x on in `row`, or ix2_ + 1: bytes up to a
-  // word edge, then eight bytes at a time.
-  int32_t NextBlack(const uint8_t* row, int32_t x) const {
-    while (x <= ix2_) {
-      const int32_t i = x >> 3;
-      if ((x & 63) == 0 && x + 63 <= ix2_) {
-        uint64_t v;
-        std::memcpy(&v, row + i, 8);
-        if (v == ~uint64_t(0)) {
-          x += 64;
-          continue;
-        }
-      }
-      const uint32_t black = uint8_t(~row[i]) & (0xFFu >> (x & 7));
-      if (black == 0) {
-        x = (i + 1) * 8;
-        continue;
-      }
-      const int32_t found = i * 8 + __builtin_clz(black) - 24;
-      return found <= ix2_ ? found : ix2_ + 1;
-    }
-    return ix2_ + 1;
-  }
-
   // One raster scan over the inner rectangle; true when it met a black pixel.
   bool Scan() {
     bool found = false;
@@ -551,7 +521,8 @@ class Tracker {
       const uint8_t* row = img_.Bits.data() + std::size_t(y) * img_.Stride;
       // Tracking changes the row as the scan goes, so each search reads it
       // afresh from the column after the last start.
-      for (int32_t x = NextBlack(row, ix1_); x <= ix2_; x = NextBlack(row, x + 1)) {
+      for (int32_t x = raster::NextBlackInRow(row, ix1_, ix2_); x >= 0;
+           x = raster::NextBlackInRow(row, x + 1, ix2_)) {
         found = true;
         int32_t q = Push(x, y, kNodePending, -1);
         if (q == 0) {
