@@ -90,7 +90,9 @@ std::string Xml(const std::string& s) {
   return out;
 }
 
-std::string N(double v) { return common::FormatC("%.6g", v); }
+// Ten significant digits: refined arcs have centres off the pixel grid, and
+// the SVG must give the DXF's geometry to well under a thousandth.
+std::string N(double v) { return common::FormatC("%.10g", v); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/settings.h"
 #include "support/scripted_test.h"
 #include "vectorise/run.h"
@@ -269,22 +270,28 @@ TEST_F(BatchTest, ExtremeSettingsRunAsTheirRangeEnds) {
       {"smallest values", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 1, 0, 0},
        {1, -kMax, -kMax, -kMax, -kMax, -kMax, 1, 0, 0}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::string drawn[2];
-    for (int k = 0; k < 2; ++k) {
-      BatchTask t;
-      t.Number = 1;
-      t.RasterPath = dir_ + "/TWO.BMP";
-      t.VectorPath = testsupport::ScratchDir() + "/extreme" + std::to_string(k) + ".dxf";
-      t.SettingsName = "user.set";
-      t.Settings = k == 0 ? c.wild : c.ends;
-      const auto r = settings::RunBatchTask(t);
-      EXPECT_EQ(r.Status, TaskStatus::Done) << r.Reason;
-      drawn[k] = testsupport::ReadFileBytes(t.VectorPath);
+  // Both routes: the refinement stages take the same clamped values.
+  for (int32_t refined : {0, 1}) {
+    refine::gRefineState.Enabled = refined;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + (refined ? ", refined" : ", classic"));
+      std::string drawn[2];
+      for (int k = 0; k < 2; ++k) {
+        BatchTask t;
+        t.Number = 1;
+        t.RasterPath = dir_ + "/TWO.BMP";
+        t.VectorPath = testsupport::ScratchDir() + "/extreme" + std::to_string(k) + ".dxf";
+        t.SettingsName = "user.set";
+        t.Settings = k == 0 ? c.wild : c.ends;
+        const auto r = settings::RunBatchTask(t);
+        EXPECT_EQ(r.Status, TaskStatus::Done) << r.Reason;
+        drawn[k] = testsupport::ReadFileBytes(t.VectorPath);
+      }
+      // The classic route keeps the two lines; the refined one may clean a
+      // picture whose stroke width is set that large down to nothing.
+      if (!refined) EXPECT_NE(drawn[0].find("LINE"), std::string::npos);
+      EXPECT_EQ(drawn[0], drawn[1]);
     }
-    EXPECT_NE(drawn[0].find("LINE"), std::string::npos);
-    EXPECT_EQ(drawn[0], drawn[1]);
   }
 }
 

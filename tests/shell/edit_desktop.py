@@ -322,12 +322,11 @@ def run(args):
 
         ext2, after = entities(final_dxf)
         check(before, after, delete, circle, grab, q, text, view)
+        # The drawing was saved: exit asks nothing.
         sd.key(main_id, 'alt+f', 'x')
-        question = sd.wait_for(lambda: next((w for w, n in sd.windows()
-                                             if n == 'Vector File Warning'), None), 10,
-                               'the exit question')
-        sd.key(question, 'alt+y')
         prog.wait(timeout=30)
+        if prog.returncode != 0:
+            raise RuntimeError('drawmill ended with %d' % prog.returncode)
         print('edit test passed: %d entities before, %d after' % (len(before), len(after)))
         return 0
     except Exception:
