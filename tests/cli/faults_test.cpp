@@ -378,10 +378,12 @@ TEST_F(Faults, TwoWritersOfOneOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string out = testsupport::ScratchDir() + "/same.dxf";
+    // OUT is given relative to the working folder, as a user types it.
+    const std::string sub = testsupport::ScratchDir();
+    const std::string out = sub + "/same.dxf";
     const std::string log1 = out + ".1.log", log2 = out + ".2.log";
-    const std::string run = std::string(DRAWMILL_CLI) + " convert --quiet " + c.force + " " +
-                            Sample() + " " + out;
+    const std::string run = "cd " + sub + " && " + std::string(DRAWMILL_CLI) +
+                            " convert --quiet " + c.force + " " + Sample() + " same.dxf";
     const pid_t a = Spawn({"/bin/sh", "-c", run + " >" + log1 + " 2>&1"});
     const pid_t b = Spawn({"/bin/sh", "-c", run + " >" + log2 + " 2>&1"});
     ASSERT_GT(a, 0);
@@ -393,7 +395,7 @@ TEST_F(Faults, TwoWritersOfOneOutput) {
     EXPECT_EQ(failures, c.failures);
     const std::string logs = testsupport::ReadFileBytes(log1) + testsupport::ReadFileBytes(log2);
     char expected[512];
-    std::snprintf(expected, sizeof expected, c.message, out.c_str());
+    std::snprintf(expected, sizeof expected, c.message, "same.dxf");
     EXPECT_NE(logs.find(expected), std::string::npos) << logs;
     EXPECT_EQ(testsupport::AuditDxf(out), 0);
     EXPECT_TRUE(Names(fs::path(out).parent_path().string(), "same.dxf.part-").empty());
