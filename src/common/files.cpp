@@ -227,9 +227,11 @@ struct TargetWatch {
 TargetWatch gWatch;
 std::string gLastSaveError, gLastSaveWarning;
 
+// Absolute first: a relative path to a file not made yet would otherwise
+// stay relative and never equal the same path spelt absolute.
 std::string Canonical(const std::string& path) {
   std::error_code ec;
-  const auto c = std::filesystem::weakly_canonical(path, ec);
+  const auto c = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
   return ec ? path : c.string();
 }
 
@@ -278,7 +280,7 @@ bool SaveFile::Open(const std::string& target, bool) {
     // Written through: the temporary file goes beside the file the link
     // names, and the rename replaces that file, not the link.
     std::error_code ec;
-    const auto real = std::filesystem::weakly_canonical(target, ec);
+    const auto real = std::filesystem::weakly_canonical(std::filesystem::absolute(target, ec), ec);
     if (!ec) target_ = real.string();
   }
   if (error_ = SaveTargetProblem(target_); !error_.empty()) {

@@ -322,6 +322,13 @@ void BatchSetupAddTask(BatchSetupState& s) {
   gPresets.BatchSetupMode = 1;
   RunSettingsDialog();
   gPresets.BatchSetupMode = 0;
+  // A task the batch run would refuse is not written.
+  if (std::string range = SettingsRangeProblem(gVectorSettings); !range.empty()) {
+    platform::MessageBox(common::Lower(s.BatchPath) + " \nSettings value " + range +
+                             "\nThe task has not been added",
+                         kBatchError, platform::Icon::Warning);
+    return;
+  }
 
   platform::FileDialog vectorDialog;
   vectorDialog.title = "Save As Vector File";

@@ -137,7 +137,9 @@ bool BatchSetupOpen(BatchSetupState& s);
 void BatchSetupCloseFiles();
 // "Add Task" (1007): ignored with six tasks. Raster dialog, the settings
 // dialog in batch mode, "Save As Vector File"; cancelling either file
-// dialog ends the step without writing.
+// dialog ends the step without writing, and so do settings beyond
+// kMaxSettingValue (after "%s \nSettings value ... \nThe task has not been
+// added", before the DXF dialog).
 void BatchSetupAddTask(BatchSetupState& s);
 // "Save" (1): the "EOF" line and the file put in place; with no task no
 // file is made. "Cancel" (2): nothing is put in place. Both close.

@@ -234,6 +234,15 @@ int ReadSettingsFile() {
 
 int WriteSettingsFile() {
   const std::string& path = gPresets.SettingsFilePath;
+  // A value typed into the dialog beyond the range would make a file that
+  // no read accepts: it is not written.
+  if (const std::string range = SettingsRangeProblem(gVectorSettings); !range.empty()) {
+    platform::MessageBox(common::Lower(path) + " \nSettings value " + range +
+                             "\nSettings File has not been written",
+                         kSettingsFileError, platform::Icon::Warning);
+    gPresets.SettingsLoaded = 0;
+    return kFileError;
+  }
   common::SaveFile out;
   bool ok = out.Open(path, true);
   if (ok) {

@@ -145,7 +145,9 @@ std::string ShortenName(const std::string& name, std::size_t limit);
 // beside the target and renamed over it. kOk with `SettingsLoaded` 1, or
 // kFileError with `SettingsLoaded` 0 after "%s \nSettings File has not been
 // opened" titled "Settings File Error" (also when a write fails: the old
-// file is then left as it was).
+// file is then left as it was). A value beyond kMaxSettingValue is not
+// written either: "%s \nSettings value ... \nSettings File has not been
+// written", the same title.
 [[nodiscard]] int WriteSettingsFile();
 // Makes a file-backed preset active (flag, tick, path, title, name) and
 // reads its file; returns the read's result. On failure the previous values

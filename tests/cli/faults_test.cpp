@@ -33,11 +33,13 @@ struct RunResult {
 };
 
 // Runs drawmill-cli under `timeout`, so a run that blocks fails the test
-// instead of hanging it; `env` goes before the program ("TMPDIR=...").
-RunResult RunCli(const std::string& args, const std::string& env = "") {
+// (status 124) instead of hanging it; `env` goes before the program
+// ("TMPDIR=..."). The default leaves room for a conversion with text
+// recognition in the sanitizer build on a busy machine.
+RunResult RunCli(const std::string& args, const std::string& env = "", int seconds = 300) {
   RunResult r;
-  const std::string command = "env " + env + " timeout 60 " + std::string(DRAWMILL_CLI) + " " +
-                              args + " </dev/null 2>&1";
+  const std::string command = "env " + env + " timeout " + std::to_string(seconds) + " " +
+                              std::string(DRAWMILL_CLI) + " " + args + " </dev/null 2>&1";
   FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return r;
   char buf[4096];
@@ -108,8 +110,8 @@ class Faults : public testsupport::ScriptedTest {
   }
 };
 
-// Inputs that are no files: each is refused at once (the 60 s timeout would
-// show a hang as 124) with a message that says why; nothing is written.
+// Inputs that are no files: each is refused at once (a 30 s timeout shows
+// a hang as 124) with a message that says why; nothing is written.
 TEST_F(Faults, PipesAndDevicesAsInputsAreRefusedAtOnce) {
   const std::string fifoBmp = Fifo("in.bmp"), fifoRbt = Fifo("list.rbt");
   const std::string taskRbt = dir + "/task.rbt";
@@ -141,7 +143,7 @@ TEST_F(Faults, PipesAndDevicesAsInputsAreRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    auto r = RunCli(c.args);
+    auto r = RunCli(c.args, "", 30);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(out));
@@ -376,10 +378,12 @@ TEST_F(Faults, TwoWritersOfOneOutput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string out = testsupport::ScratchDir() + "/same.dxf";
+    // OUT is given relative to the working folder, as a user types it.
+    const std::string sub = testsupport::ScratchDir();
+    const std::string out = sub + "/same.dxf";
     const std::string log1 = out + ".1.log", log2 = out + ".2.log";
-    const std::string run = std::string(DRAWMILL_CLI) + " convert --quiet " + c.force + " " +
-                            Sample() + " " + out;
+    const std::string run = "cd " + sub + " && " + std::string(DRAWMILL_CLI) +
+                            " convert --quiet " + c.force + " " + Sample() + " same.dxf";
     const pid_t a = Spawn({"/bin/sh", "-c", run + " >" + log1 + " 2>&1"});
     const pid_t b = Spawn({"/bin/sh", "-c", run + " >" + log2 + " 2>&1"});
     ASSERT_GT(a, 0);
@@ -391,7 +395,7 @@ TEST_F(Faults, TwoWritersOfOneOutput) {
     EXPECT_EQ(failures, c.failures);
     const std::string logs = testsupport::ReadFileBytes(log1) + testsupport::ReadFileBytes(log2);
     char expected[512];
-    std::snprintf(expected, sizeof expected, c.message, out.c_str());
+    std::snprintf(expected, sizeof expected, c.message, "same.dxf");
     EXPECT_NE(logs.find(expected), std::string::npos) << logs;
     EXPECT_EQ(testsupport::AuditDxf(out), 0);
     EXPECT_TRUE(Names(fs::path(out).parent_path().string(), "same.dxf.part-").empty());

@@ -1,6 +1,7 @@
-// raster_reader.cpp: one raster reader (BMP, PCX, GEM IMG or TIFF, chosen
-// by `FUZZ_EXTENSION` at build time) on the fuzzer's bytes. Loading is the
-// whole read: header checks, the tile choice (answered No) and the rows.
+// raster_reader.cpp: one raster reader (BMP, PCX, GEM IMG, TIFF, PNG, JPEG
+// or PNM, chosen by `FUZZ_EXTENSION` at build time) on the fuzzer's bytes.
+// Loading is the whole read: header checks, the tile choice (answered No)
+// and the rows.
 #include <cstddef>
 #include <cstdint>
 

@@ -420,6 +420,29 @@ TEST_F(BatchSetupTest, SixTasksAreWrittenAndTheSeventhDoesNothing) {
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 6 * 12 + 1);
 }
 
+// A task whose settings the run would refuse is not added: no DXF is asked
+// for, and a batch saved without it has no task.
+TEST_F(BatchSetupTest, SettingsBeyondTheRangeAddNoTask) {
+  platform::script::QueueFileChoice(dir_ + "/a.rbt");
+  settings::BatchSetupState s;
+  ASSERT_TRUE(settings::BatchSetupOpen(s));
+  platform::script::QueueFileChoice(dir_ + "/one.bmp");
+  platform::script::QueueDialogAs<settings::SettingsDialogState>(
+      "SETTINGS", [](settings::SettingsDialogState& d) {
+        settings::SettingsFieldChanged(d, settings::kCornerSnapBox, "2147483647");
+        return true;
+      });
+  settings::BatchSetupAddTask(s);
+  EXPECT_EQ(s.TaskCount, 0);
+  EXPECT_EQ(testsupport::Messages(),
+            std::vector<std::string>{
+                "Batch File Error|" + common::Lower(dir_) +
+                "/a.rbt \nSettings value Vector Corner Snap 2147483647 is outside -1048576 .. "
+                "1048576\nThe task has not been added"});
+  settings::BatchSetupSave(s);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/a.rbt")) << "no task, no file";
+}
+
 TEST_F(BatchSetupTest, SettingsLoadedInTheDialogAreStoredWithTheirName) {
   const std::string set = dir_ + "/Mill.SET";
   testsupport::WriteFileBytes(set, "3 0 90 1 1 1 0 1 1\n");

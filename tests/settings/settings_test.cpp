@@ -196,6 +196,27 @@ TEST_F(SettingsTest, WriteGivesNineLinesThatReadBack) {
   EXPECT_TRUE(Same(settings::gVectorSettings, {-3, 0, 75, 2, 5, 5, 1, 0, 1}));
 }
 
+// The dialog stores any typed number; one beyond the range is not written
+// into a file that every later read would refuse.
+TEST_F(SettingsTest, WriteRefusesValuesBeyondTheRange) {
+  const std::string existing = File("Keep.set", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  settings::gVectorSettings = {14, 0, 75, 2, 5, 5, 1, 0, 0};
+  settings::SettingsDialogState d = settings::OpenSettingsDialog();
+  settings::SettingsFieldChanged(d, settings::kPassThroSnapBox, "4294967295");
+  settings::SettingsFieldChanged(d, settings::kHVSnapBox, "3000000000");
+  settings::SettingsOk(d);
+  settings::gPresets.SettingsLoaded = 1;
+  settings::gPresets.SettingsFilePath = existing;
+  EXPECT_EQ(settings::WriteSettingsFile(), settings::kFileError);
+  EXPECT_EQ(settings::gPresets.SettingsLoaded, 0);
+  EXPECT_EQ(testsupport::Messages(),
+            std::vector<std::string>{"Settings File Error|" + common::Lower(existing) +
+                                     " \nSettings value Vector Hline/Vline Snap -1294967296 is "
+                                     "outside -1048576 .. 1048576\nSettings File has not been "
+                                     "written"});
+  EXPECT_EQ(testsupport::ReadFileBytes(existing), "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+}
+
 TEST_F(SettingsTest, WriteFailureWarnsAndLeavesTheOldFile) {
   struct Case {
     const char* why;
