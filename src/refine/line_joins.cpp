@@ -238,6 +238,7 @@ class Pass {
     stroke_ = MeasureStrokeWidth(segs_);
     PruneSpurs();
     MergeCollinear();
+    if (DropCovered()) MergeCollinear();
     RefitToSkeleton();
     PruneRungs();
     DropShortLinks();
@@ -374,6 +375,41 @@ class Pass {
         s.e[1] = WholePoint(fit.e[1]);
       }
     }
+  }
+
+  // 1d. A short line lying along a longer one, both ends within
+  // kMergeOffset of its body (the step thinning leaves where a skewed
+  // stroke moves over by a pixel), adds nothing: it goes, and the pieces
+  // on either side can merge. Returns whether any went.
+  bool DropCovered() {
+    const double limit = std::max(3.0, 2 * stroke_);
+    Grid lines(16.0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
+      if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > limit)
+        lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
+    bool any = false;
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {
+      Seg& s = segs_[size_t(i)];
+      if (!s.live || s.Length() > limit) continue;
+      bool covered = false;
+      lines.Near(s.e[0], 2, [&](int32_t j) {
+        const Seg& t = segs_[size_t(j)];
+        if (covered || j == i || !t.live) return;
+        const Pt u = Unit(t);
+        bool both = true;
+        for (const Pt& p : s.e) {
+          const double along = (p.x - t.e[0].x) * u.x + (p.y - t.e[0].y) * u.y;
+          both = both && along >= -kMergeOffset && along <= t.Length() + kMergeOffset &&
+                 OffLine(t, p) <= kMergeOffset;
+        }
+        covered = both;
+      });
+      if (covered) {
+        s.live = false;
+        any = true;
+      }
+    }
+    return any;
   }
 
   // 1c. Rungs: on a thick stroke (kThickStroke pixels or more), ragged
