@@ -190,7 +190,7 @@ constexpr CommandRow kTable[] = {
     {K::Item, 40, kHelpMenu, "&About Drawmill", kNoButton, AboutCommand, false, false},
 
     // Keys and buttons only.
-    {K::NoMenu, 8, 0, "", kNoButton, nullptr, false, false},  // Escape: long passes poll it
+    {K::NoMenu, 8, 0, "", kNoButton, EscapeCommand, false, false},  // Escape: long passes poll it
     {K::NoMenu, 171, 0, "", 7, RasterEditModeCommand, false, false},
     {K::NoMenu, 172, 0, "", 8, VectorEditModeCommand, false, false},
     {K::NoMenu, 138, 0, "", 9, ToolbarForward, false, false},

@@ -13,6 +13,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/line_separation.h"
 #include "ocr/networks.h"
 #include "ocr/recognition.h"
 #include "ocr/text_tables.h"
@@ -78,6 +79,7 @@ int ConversionRun() {
     return kNoRaster;
   }
   if (vs.RasterLineWidth < 1) vs.RasterLineWidth = 1;
+  vs = settings::EngineValues(vs);  // no stage overflows on a value typed into the dialog
   platform::WaitCursor(true);
   run.RunStartClock = platform::ClockMs();
   run.RunEndClock = 0;
@@ -149,6 +151,7 @@ int ConversionRun() {
         ocr::gOcrStartRecord = RecordCount();
         (void)ocr::RecogniseText();
         MaskOcrText();
+        std::vector<uint8_t>().swap(ocr::PartedCopy());  // belongs to this raster only
         platform::EnableMenuItem(kSaveTextItem, true);
         platform::EnableMenuItem(kUndoOcrCommand, true);
       }
