@@ -7,10 +7,14 @@ same run, on the same files.
 
 The sheet is synth.py's arch-a1-300-clean (9933 x 7016 pixels) made grey
 by tools/synth/grey.py (strong light), written as 8-bit grey PNG, TIFF
-(LZW) and JPEG. Each tool reads it, binarises it and writes a 1-bit TIFF
+(LZW) and JPEG, and as progressive JPEG and interlaced PNG, the two
+layouts whose libraries hold the whole picture before the first row
+comes out. Each tool reads it, binarises it and writes a 1-bit TIFF
 (CCITT Group 4):
     drawmill-cli raster --threshold T IN OUT.tif          (T: 127, otsu, sauvola)
-    convert IN -threshold 50% -type bilevel -compress Group4 OUT.tif
+    convert IN -threshold 50% -compress Group4 OUT.tif
+(the fastest of the ImageMagick forms tried: adding `-type bilevel` takes
+16.9 s instead of 3.2 s, writing a PBM 12.5 s, on the PNG below)
 Wall-clock seconds and the peak resident set (/usr/bin/time -v), best of
 N runs. Debian's ImageMagick policy allows 256 MiB of pixel memory and
 1 GiB of disk cache, too little for the sheet (it refuses to read it), so
@@ -76,7 +80,9 @@ def main():
         subprocess.check_call([PY, os.path.join(ROOT, "tools", "synth", "grey.py"), bmp, png,
                                "--light", "strong", "--seed", "7", "--dpi", "300"])
     inputs = {"PNG": png}
-    for kind, args, ext in (("TIFF LZW", ["-compress", "LZW"], "tif"), ("JPEG q90", ["-quality", "90"], "jpg")):
+    for kind, args, ext in (("TIFF LZW", ["-compress", "LZW"], "tif"), ("JPEG q90", ["-quality", "90"], "jpg"),
+                            ("JPEG q90 progressive", ["-quality", "90", "-interlace", "JPEG"], "prog.jpg"),
+                            ("PNG interlaced", ["-interlace", "PNG"], "adam7.png")):
         path = os.path.join(a.work, "a1-grey." + ext)
         if not os.path.exists(path):
             subprocess.check_call(["convert", png] + args + [path], env=ENV)
@@ -96,7 +102,7 @@ def main():
     for kind, path in inputs.items():
         out = os.path.join(a.work, "out.tif")
         runs = [("ImageMagick convert -threshold 50%",
-                 ["convert", path, "-threshold", "50%", "-type", "bilevel", "-compress", "Group4", out])]
+                 ["convert", path, "-threshold", "50%", "-compress", "Group4", out])]
         for t in ("127", "otsu", "sauvola"):
             runs.append(("drawmill-cli --threshold " + t,
                          [a.cli, "raster", "--quiet", "--force", "--threshold", t, path, out]))
