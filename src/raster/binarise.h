@@ -31,13 +31,15 @@ enum class ThresholdMethod : int32_t { Otsu = 0, Sauvola = 1, Fixed = 2 };
 // The default, chosen on grey scans of bench/run's twelve scanned sheets
 // (bench/run --binarise, bench/results/binarise-2026-12-18.md): DXF
 // centre-line F1 0.942 with Sauvola against 0.114 with Otsu and 0.188 at
-// level 127; under mild light all three are alike (0.941 / 0.944 / 0.944),
-// under strong uneven light only Sauvola holds (0.943 / 0.067 / 0.119).
+// level 127; under mild light all three are alike (0.943 / 0.944 / 0.944),
+// under strong uneven light only Sauvola holds (0.942 / 0.067 / 0.119).
 inline constexpr ThresholdMethod kDefaultMethod = ThresholdMethod::Sauvola;
 inline constexpr int32_t kDefaultLevel = 127;  // for Fixed: grey above it is paper
 // Sauvola: threshold = mean * (1 + k * (deviation / kSauvolaRange - 1)) over
 // a square window of about 2 mm; at an unknown resolution 300 dpi is taken.
-inline constexpr double kSauvolaK = 0.2, kSauvolaRange = 128.0, kSauvolaWindowMm = 2.0;
+// k from the same sheets: the DXF scores are flat for k 0.2 .. 0.4, and 0.3
+// keeps strokes nearer their width (pixel F1 0.971 against 0.948 at 0.2).
+inline constexpr double kSauvolaK = 0.3, kSauvolaRange = 128.0, kSauvolaWindowMm = 2.0;
 inline constexpr int32_t kAssumedDpi = 300;
 
 struct BinariseChoice {
