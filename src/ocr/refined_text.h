@@ -31,8 +31,11 @@ void ZeroAndOByNeighbours(int32_t s, int32_t e);
 std::string ZeroAndOInText(const std::string& text);
 
 // A Tesseract reading with a space only where the networks' reading `nets`
-// (spaced by the line's own gaps) has one too, when both have as many
-// characters bar spaces; otherwise the reading as it is.
+// (spaced by the line's own gaps) has one too, and the networks' drawing
+// symbols (found by shape) in place of what Tesseract read there, when
+// both have as many characters bar spaces. Otherwise the reading with its
+// own spaces, a symbol of the networks replacing the character it lines
+// up with.
 std::string RespaceReading(const std::string& reading, const std::string& nets);
 
 // Word breaks of one line: the gaps between consecutive characters
