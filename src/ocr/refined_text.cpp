@@ -100,9 +100,13 @@ int32_t OrientArea(int32_t g, int32_t e) {
     }
     std::sort(heights.begin(), heights.end());
     const int32_t height = heights[heights.size() * 3 / 4];
+    // Tesseract reads one line: an area of several lines is left to the
+    // networks' choice.
+    const double extent = vertical ? maxX - minX : maxY - minY;
     const std::string whitelist = EngineWhitelist();
     LineReading a, b;
-    if (ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
+    if (extent <= 1.0 * height &&
+        ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
         ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
         b.Confidence > a.Confidence + 10)
       bestAt = flipAt;

@@ -98,15 +98,19 @@ Shape ShapeOf(const CharEntry& c, int32_t rotation) {
 }
 
 namespace {
-// The centres (x, y) of the white regions the shape encloses.
-std::vector<std::pair<double, double>> HoleCentres(const Shape& s) {
+struct Hole {
+  double X = 0, Y = 0;  // centre
+  int64_t Area = 0;     // pixels
+};
+// The white regions the shape encloses.
+std::vector<Hole> Holes(const Shape& s) {
   const int32_t w = s.Width + 2, h = s.Height + 2;
   // 0 unvisited white, 1 ink, 2 outside, 3 visited hole
   std::vector<uint8_t> m(std::size_t(w) * std::size_t(h), 0);
   for (int32_t y = 0; y < s.Height; ++y)
     for (int32_t x = 0; x < s.Width; ++x)
       if (s.At(x, y)) m[std::size_t(y + 1) * std::size_t(w) + std::size_t(x + 1)] = 1;
-  std::vector<std::pair<double, double>> centres;
+  std::vector<Hole> holes;
   std::vector<int32_t> stack;
   auto fill = [&](int32_t start, uint8_t mark, double* sx, double* sy, int64_t* n) {
     stack.assign(1, start);
@@ -131,9 +135,9 @@ std::vector<std::pair<double, double>> HoleCentres(const Shape& s) {
       double sx = 0, sy = 0;
       int64_t n = 0;
       fill(at, 3, &sx, &sy, &n);
-      centres.emplace_back(sx / double(n), sy / double(n));
+      holes.push_back({sx / double(n), sy / double(n), n});
     }
-  return centres;
+  return holes;
 }
 }  // namespace
 
@@ -211,12 +215,16 @@ bool LooksLikeDiameter(const Shape& s) {
   // The ring touches each side of the box about its middle (a 4 does not).
   const bool ring = InkIn(s, 0.0, 0.2, 0.35, 0.65) > 0 && InkIn(s, 0.8, 1.0, 0.35, 0.65) > 0 &&
                     InkIn(s, 0.35, 0.65, 0.0, 0.2) > 0 && InkIn(s, 0.35, 0.65, 0.8, 1.0) > 0;
-  // Two bowls one above the other (8, B) are not a ring and a stroke.
-  const auto holes = HoleCentres(s);
+  // The ring encloses most of the box (a 4's triangle or a 2's loop far
+  // less); two bowls one above the other (8, B) are not a ring and a stroke.
+  const std::vector<Hole> holes = Holes(s);
+  int64_t enclosed = 0;
+  for (const Hole& h : holes) enclosed += h.Area;
+  if (enclosed * 100 < int64_t(s.Width) * s.Height * 35) return false;
   for (std::size_t i = 0; i < holes.size(); ++i)
     for (std::size_t j = i + 1; j < holes.size(); ++j)
-      if (std::abs(holes[i].first - holes[j].first) < 0.15 * s.Width &&
-          std::abs(holes[i].second - holes[j].second) > 0.3 * s.Height)
+      if (std::abs(holes[i].X - holes[j].X) < 0.15 * s.Width &&
+          std::abs(holes[i].Y - holes[j].Y) > 0.3 * s.Height)
         return false;
   // Inside the ring the falling diagonal meets only the crossing stroke.
   return ring && DiagonalCover(s, true, 0.15, 0.85, 3, 2) >= 0.9 &&

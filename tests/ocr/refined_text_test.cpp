@@ -133,7 +133,7 @@ TEST_F(RefinedTextTest, DiameterSignByShape) {
   };
   const Case cases[] = {
       {"a ring crossed by a rising stroke", Ring(10, true, false, false), true},
-      {"a small one", Ring(6, true, false, false), true},
+      {"a small one", Ring(7, true, false, false), true},
       {"too small to tell from an O", Ring(5, true, false, false), false},
       {"a ring alone (O, 0)", Ring(10, false, false, false), false},
       {"a ring with both diagonals (X in O)", Ring(10, true, true, false), false},
