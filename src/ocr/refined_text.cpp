@@ -407,7 +407,10 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
     // A space where both see one: each on its own puts a few too many.
     if (n[k].SpaceBefore && r[k].SpaceBefore) out.push_back(' ');
     // The symbols found by shape stand; Tesseract reads them as letters.
-    out += isSymbol(n[k].Bytes) ? n[k].Bytes : r[k].Bytes;
+    // So do the networks' colons and semicolons, which the marks' rules
+    // make from the dots' places; Tesseract often reads one dot of them.
+    const bool colon = (n[k].Bytes == ":" || n[k].Bytes == ";") && (r[k].Bytes == "." || r[k].Bytes == ",");
+    out += isSymbol(n[k].Bytes) ? n[k].Bytes : colon ? std::string(r[k].Bytes == "." ? ":" : ";") : r[k].Bytes;
   }
   return out;
 }
@@ -426,10 +429,19 @@ std::string ZeroAndOInText(const std::string& text) {
     return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o' && t[i] != 'Q') continue;
     const std::size_t before = i - 1;  // wraps to a huge index at 0: "no neighbour"
-    if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
-    else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+    if (t[i] == '0' || t[i] == 'O' || t[i] == 'o' || t[i] == 'Q') {
+      if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
+      else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+      continue;
+    }
+    // Look-alikes of digits inside a number and beside no letter.
+    const char* from = "SIlB";
+    const char* to = "5118";
+    const char* at = std::strchr(from, t[i]);
+    if (at != nullptr && t[i] != 0 && (digit(before, -1) || digit(i + 1, 1)) && !letter(before) &&
+        !letter(i + 1))
+      t[i] = to[at - from];
   }
   return t;
 }

@@ -27,7 +27,8 @@ int32_t OrientArea(int32_t g, int32_t e);
 // (or beside a decimal point next to one) is 0 ("R0.5", "M10", "100N");
 // a 0 beside letters only is O ("DWG NO").
 void ZeroAndOByNeighbours(int32_t s, int32_t e);
-// The same rule on a text (a Tesseract reading).
+// The same rule on a text (a Tesseract reading), and S, I, l and B beside
+// a digit and beside no letter read as 5, 1, 1 and 8 ("R0.S", "1I5").
 std::string ZeroAndOInText(const std::string& text);
 
 // A Tesseract reading with a space only where the networks' reading `nets`

@@ -71,6 +71,9 @@ TEST_F(RefinedTextTest, ZeroAndOFollowTheirNeighbours) {
       {"zero before a decimal point", "O.02", "0.02"},
       {"Q read for a zero in a number", "RQ.5", "R0.5"},
       {"Q in a word stays", "QUOTE", "QUOTE"},
+      {"S after a decimal point is 5", "10.S", "10.5"},
+      {"I between digits is 1", "1I5", "115"},
+      {"S and B beside letters stay", "A3 BS 6 HOLES", "A3 BS 6 HOLES"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -185,6 +188,9 @@ TEST_F(RefinedTextTest, TesseractReadingKeepsOnlyTheSpacesBothReadingsSee) {
        "2x\u2300" "8,80"},
       {"counts differ: a symbol replaces the character it lines up with", "2x28,80 H8",
        "?\u2300" "8,m H8", "2x\u2300" "8,80 H8"},
+      {"the networks' colon where Tesseract read one dot", "SCALE 1.2", "SCALE 1:2",
+       "SCALE 1:2"},
+      {"Tesseract's colon stands", "SCALE 1:2", "SCALE 1;2", "SCALE 1:2"},
       {"degree and plus-minus too", "45o +0.1", "45\u00b0 \u00b1" "0.1", "45\u00b0 \u00b1" "0.1"},
   };
   for (const Case& c : cases) {
