@@ -163,6 +163,7 @@ std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHei
   const double space = std::max(0.5 * h, letterGap + 0.25 * h);
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     if (gaps[i] > 2.5 * h) out[i] = 2;
+    else if (gaps[i] >= std::max(space, 0.8 * h)) out[i] = 3;
     else if (gaps[i] >= space) out[i] = 1;
   }
   return out;
@@ -341,24 +342,32 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
 
 }  // namespace
 
+std::string SqueezeSpaces(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 std::string RespaceReading(const std::string& reading, const std::string& nets) {
   // Characters (UTF-8 sequences) other than spaces, each with whether a
   // space stood before it.
   struct Glyph {
     std::string Bytes;
-    bool SpaceBefore;
+    int32_t SpaceBefore;  // spaces before it
   };
   auto glyphs = [](const std::string& t) {
     std::vector<Glyph> out;
-    bool space = false;
+    int32_t spaces = 0;
     for (std::size_t i = 0; i < t.size();) {
       std::size_t n = 1;
       while (i + n < t.size() && (uint8_t(t[i + n]) & 0xC0) == 0x80) ++n;
       if (t[i] == ' ') {
-        space = true;
+        ++spaces;
       } else {
-        out.push_back({t.substr(i, n), space && !out.empty()});
-        space = false;
+        out.push_back({t.substr(i, n), out.empty() ? 0 : spaces});
+        spaces = 0;
       }
       i += n;
     }
@@ -405,7 +414,7 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
   std::string out;
   for (std::size_t k = 0; k < r.size(); ++k) {
     // A space where both see one: each on its own puts a few too many.
-    if (n[k].SpaceBefore && r[k].SpaceBefore) out.push_back(' ');
+    if ((n[k].SpaceBefore > 0 && r[k].SpaceBefore > 0) || n[k].SpaceBefore >= 2) out.push_back(' ');
     // The symbols found by shape stand; Tesseract reads them as letters.
     // So do the networks' colons and semicolons, which the marks' rules
     // make from the dots' places; Tesseract often reads one dot of them.
@@ -559,6 +568,7 @@ int BuildRefinedStrings() {
         const bool known = c.Confidence >= s.RecognitionMin;
         text += known ? SymbolText(c.Code) : std::string("?");
         if (k < j && split[k] == 1) text.push_back(' ');
+        if (k < j && split[k] == 3) text += "  ";  // a space whatever Tesseract reads
         confidence += c.Confidence;
         ++probe.Count;
         if (known && (IsDigit(c) || IsLetter(c) || c.Code == kDiameterCode ||
@@ -580,6 +590,7 @@ int BuildRefinedStrings() {
             !r.Text.empty() && r.Confidence >= 20)
           text = ZeroAndOInText(RespaceReading(NormaliseSymbols(r.Text), text));
       }
+      text = SqueezeSpaces(text);
       if (int32_t(text.size()) > kMaxStringText) text.resize(std::size_t(kMaxStringText));
       gStringTable.CurrentGap = head.CharGap;
       if (EnterString(text, head, extents) != 0) return fail();
