@@ -8,6 +8,7 @@
 #include "display/drawing.h"
 #include "display/view.h"
 #include "ocr/text_tables.h"
+#include "vectors/vector_undo.h"
 
 namespace display {
 namespace {
@@ -53,6 +54,8 @@ platform::Rgb ClassColour(uint8_t c) {
 }
 
 void DrawStrings(int32_t, int32_t, int32_t, int32_t) {
+  // The string part of Edit Vector "&UnDo", when the vector pass left it.
+  if (vectors::gVectorUndo.UndoPending) vectors::ReplayStringUndo();
   const auto& table = ocr::gStringTable;
   if (table.LastStringIndex < 0) return;
   auto& strings = ocr::Strings();

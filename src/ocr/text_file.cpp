@@ -95,11 +95,7 @@ int SaveTextFile(const std::string& path) {
   return 0;
 }
 
-int SaveTextFileCommand() {
-  platform::FileDialog d;
-  d.title = "Save Text File";
-  d.filters = {{"Text Files (*.txt)", "*.txt"}};
-  d.defaultExtension = "txt";
+int SaveTextFileCommand(platform::FileDialog d) {
   // The temp file is checked before the question, as the file is read first.
   std::FILE* in = std::fopen(OcrTempPath().c_str(), "rb");
   if (!in) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "platform/platform.h"
+
 namespace ocr {
 
 inline constexpr int kSaveTextFileCommand = 195;
@@ -15,8 +17,9 @@ inline constexpr int kSaveTextFileCommand = 195;
 // File Error" (output not writable). StatusLine "Ascii file saved".
 [[nodiscard]] int SaveTextFile(const std::string& path);
 
-// The command: asks for the file with the save dialog, then `SaveTextFile`.
-// Returns its result, or 1 when the dialog was cancelled.
-int SaveTextFileCommand();
+// The command: asks for the file with `dialog` (the shell's "Save Ascii
+// File"), then `SaveTextFile`. Returns its result, or 1 when the dialog was
+// cancelled.
+int SaveTextFileCommand(platform::FileDialog dialog);
 
 }  // namespace ocr

@@ -52,6 +52,12 @@ inline void Put32(uint8_t* p, ByteOrder order, uint32_t v) {
 // unknown. The position is left where it was.
 int64_t FileLength(std::FILE* file);
 
+// A reader that refuses a file for a reason it can name ("its header gives
+// 200000 x 200000 pixels, more than its 78 bytes hold") says so here before
+// it returns kBadFile; the refusal message then shows the reason in place
+// of the general file-format dialog. Cleared before every read.
+void RefuseBecause(std::string reason);
+
 // The row source a header step hands to the shared row loop.
 struct RowReader {
   // File row 0 is the bottom row of the picture (BMP) instead of the top.

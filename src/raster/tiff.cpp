@@ -28,6 +28,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_formats.h"
 #include "raster/raster_image.h"
@@ -189,6 +190,12 @@ int ReadTiffHeld(const std::string& path) {
   // number, say) and reads on without it; such a file is refused here.
   if (handle.tif == nullptr || gErrorsReported != errorsBefore) return kBadFile;
   TIFF* tif = handle.tif;
+  // Pages after the first, and whatever is more than a bilevel strip file
+  // of the four classic compressions, are read by the grey route.
+  if (gBinarise.Page > 1) {
+    handle.Close();
+    return ReadTiffGrey(path);
+  }
 
   uint16_t planar = 1, samples = 1, bits = 1, compression = COMPRESSION_NONE, photometric = 0;
   uint32_t width = 0, height = 0;
@@ -198,7 +205,15 @@ int ReadTiffHeld(const std::string& path) {
   TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   img.Planes = int16_t(planar);
   img.BitsPerPixel = int16_t(samples * bits);
-  if (int32_t(planar) * samples * bits != 1) return kBadFile;
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+  // A one-bit palette file says through its colour map which index is ink.
+  uint16_t kind = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &kind);
+  if (int32_t(planar) * samples * bits != 1 || !Accepted(compression) || TIFFIsTiled(tif) ||
+      kind == PHOTOMETRIC_PALETTE) {
+    handle.Close();
+    return ReadTiffGrey(path);
+  }
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
   if (width == 0 || height == 0 || width > kMaxFileExtent || height > kMaxFileExtent)

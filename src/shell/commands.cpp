@@ -7,6 +7,7 @@
 
 #include "display/toolbar.h"
 #include "shell/command_handlers.h"
+#include "shell/refine_option.h"
 
 namespace shell {
 namespace {
@@ -175,6 +176,9 @@ constexpr CommandRow kTable[] = {
     {K::Item, 283, kRunMenu, "UnDo Vectorisation\tCtrl+F7", kNoButton, RunCommand, true, false},
     {K::Separator, 0, kRunMenu, "", kNoButton, nullptr, false, false},
     {K::Item, 23, kRunMenu, "&Statistics...", kNoButton, StatisticsCommand, false, false},
+    {K::Separator, 0, kRunMenu, "", kNoButton, nullptr, false, false},
+    {K::Item, kRefinedVectorisationItem, kRunMenu, "Refined Vectorisation", kNoButton,
+     RefinedVectorisationCommand, false, true},
 
     // &Batch
     {K::Item, 132, kBatchMenu, "Batch &Setup...", kNoButton, BatchSetupCommand, false, false},
@@ -186,7 +190,7 @@ constexpr CommandRow kTable[] = {
     {K::Item, 40, kHelpMenu, "&About Drawmill", kNoButton, AboutCommand, false, false},
 
     // Keys and buttons only.
-    {K::NoMenu, 8, 0, "", kNoButton, nullptr, false, false},  // Escape: long passes poll it
+    {K::NoMenu, 8, 0, "", kNoButton, EscapeCommand, false, false},  // Escape: long passes poll it
     {K::NoMenu, 171, 0, "", 7, RasterEditModeCommand, false, false},
     {K::NoMenu, 172, 0, "", 8, VectorEditModeCommand, false, false},
     {K::NoMenu, 138, 0, "", 9, ToolbarForward, false, false},

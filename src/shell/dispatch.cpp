@@ -95,10 +95,7 @@ int32_t CountFromDialog(const char* resource, const char* caption, const char* l
 }  // namespace
 
 bool HandlerBuilt(int id) {
-  const bool rasterTools = gRasterToolHooks.Release != nullptr;
   const bool vectorTools = gVectorToolHooks.Release != nullptr;
-  if ((id >= 258 && id <= 265) || id == 276 || id == 277 || (id >= 165 && id <= 169))
-    return rasterTools;
   if ((id >= 267 && id <= 275) || id == 278 || id == 279 || (id >= 202 && id <= 206))
     return vectorTools;
   return true;
@@ -108,7 +105,7 @@ void ExitCommand(int) {
   if (ExitProgram()) platform::CloseMainWindow();
 }
 
-void SaveTextFileCommand(int) { (void)ocr::SaveTextFileCommand(); }
+void SaveTextFileCommand(int) { (void)ocr::SaveTextFileCommand(TextFileDialog()); }
 
 void TiffWarningsCommand(int) { raster::ToggleTiffWarnings(); }
 
@@ -116,11 +113,6 @@ void ScaleVectorsCommand(int) {
   vectors::ScaleDialogState d;
   vectors::BeginScaleDialog(d);
   (void)platform::VectorScaleDialog(d);
-}
-
-void PenSizeCommand(int id) {
-  display::gDisplay.PenSize = id - 164;
-  for (int i = 165; i <= 169; ++i) CheckItem(i, i == id);
 }
 
 void NegativeImageCommand(int) {

@@ -8,8 +8,10 @@
 #include "display/view.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
@@ -65,6 +67,7 @@ void RedrawAll() {
 // be: the view goes over to the vectors or is emptied, the raster's menus
 // and buttons go grey.
 void CloseRasterUi() {
+  StopRasterTimer();
   raster::gRasterImage.RasterOpen = false;
   if (VectorsOpen()) {
     // The drawing keeps the raster's extent, so it stays in view and a
@@ -104,6 +107,7 @@ void CloseRasterUi() {
 }
 
 void CloseVectorsUi() {
+  StopVectorTimer();
   vectors::gVectorsWorkFile.VectorsOpen = false;
   if (RasterOpen()) {
     ShowOnly(true, false, false);
@@ -196,8 +200,13 @@ platform::FileDialog OpenRasterDialog() {
                {"*.pcx", "*.pcx"},
                {"*.tif", "*.tif"},
                {"*.img", "*.img"},
-               {"All Raster Files", "*.bmp;*.pcx;*.tif;*.img"},
-               {"*.*", "*.*"}};
+               {"All Raster Files", std::string("*.bmp;*.pcx;*.tif;*.img;") + raster::kGreyPatterns},
+               {"*.*", "*.*"},
+               // Grey and colour scans, after the original rows so that the
+               // remembered filter index keeps its meaning.
+               {"*.png", "*.png"},
+               {"*.jpg", "*.jpg;*.jpeg"},
+               {"*.pbm;*.pgm;*.ppm", "*.pbm;*.pgm;*.ppm;*.pnm"}};
   d.defaultExtension = "bmp";
   d.filterIndex = gFileNames.RasterOpenFilter;
   return d;
@@ -278,6 +287,7 @@ bool TileLoaded() {
 }
 
 int LoadRaster(const std::string& path) {
+  StartRasterTimer();
   int result = raster::LoadRaster(path, VectorsOpen());
   if (result != raster::kOk) {
     CloseRasterUi();
@@ -342,6 +352,7 @@ bool OpenVectorPath(const std::string& path) {
   if (vectors::OpenVectorFile(path) != vectors::kReadOk) return false;
   TakeVectorName(path);
   MarkDrawingSaved();
+  StartVectorTimer();
   RememberRecentFile(path);
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
@@ -470,6 +481,7 @@ void CreateUntitledDrawing() {
   gFileNames.VectorExtension = "DXF";
   gFileNames.SavedDrawingPrint = kEmptyDrawingPrint;
   SetTitle();
+  StartVectorTimer();
 }
 
 void VectorsAppeared() {

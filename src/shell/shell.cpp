@@ -1,4 +1,5 @@
 // shell.cpp: start-up and exit, edit modes and tools, the View commands.
+#include "shell/refine_option.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/file_names.h"
@@ -68,7 +71,7 @@ void ApplyDefaults() {
   d.PolylineGrabPoints = v.PolylineGrabPoints == 1;
   d.GrabPointSize = std::clamp(v.GrabPointSize, 1, 5);
   d.TextExtents = v.TextExtents == 1;
-  d.PenSize = std::clamp(v.PenSize, 1, 5);
+  raster::gRasterPen.PenSize = std::clamp(v.PenSize, 1, 5);
   d.GrabSnap = v.GrabSnap;
   CheckItem(249, !d.GuideLineCursor);
   CheckItem(250, d.GuideLineCursor);
@@ -77,11 +80,13 @@ void ApplyDefaults() {
   CheckItem(237, d.PolylineGrabPoints);
   for (int i = 1; i <= 5; ++i) CheckItem(240 + i, d.GrabPointSize == i);
   CheckItem(246, d.TextExtents);
-  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, d.PenSize == i);
+  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, raster::gRasterPen.PenSize == i);
   constexpr int kSnaps[] = {0, 1, 2, 4, 8};
   for (int i = 0; i < 5; ++i) CheckItem(202 + i, d.GrabSnap == kSnaps[i]);
   CheckItem(199, v.AttachGrabPoints == 1);
   platform::AttachField(v.AttachGrabPoints == 1 ? "ATON" : "ATOFF");
+  gAutoSave.VectorSaveInterval = v.VectorSaveInterval;
+  gAutoSave.RasterSaveInterval = v.RasterSaveInterval;
   for (int i = 0; i < 4; ++i) {
     CheckItem(290 + i, v.VectorSaveInterval == 10 * i);
     CheckItem(294 + i, v.RasterSaveInterval == 10 * i);
@@ -98,9 +103,11 @@ void CollectDefaults() {
   v.PolylineGrabPoints = d.PolylineGrabPoints ? 1 : 0;
   v.GrabPointSize = d.GrabPointSize;
   v.TextExtents = d.TextExtents ? 1 : 0;
-  v.PenSize = d.PenSize;
+  v.PenSize = raster::gRasterPen.PenSize;
   v.GrabSnap = d.GrabSnap;
   v.AttachGrabPoints = platform::MenuItemChecked(199) ? 1 : 0;
+  v.VectorSaveInterval = gAutoSave.VectorSaveInterval;
+  v.RasterSaveInterval = gAutoSave.RasterSaveInterval;
 }
 
 // The toolbar with each button's hint as its tooltip, and its command.
@@ -114,7 +121,13 @@ platform::ToolbarLayout ToolbarWithTooltips() {
 }
 
 void RunCreatedDrawing() { CreateUntitledDrawing(); }
-void RunFinished() { VectorsAppeared(); }
+// After a run: raster, vectors and both are shown, and the run ends in
+// vector edit mode (command 172), which re-selects View Both and redraws.
+void RunFinished() {
+  auto& d = display::gDisplay;
+  d.ShowRaster = d.ShowVectors = d.ShowBoth = true;
+  VectorEditModeCommand(172);
+}
 void RunResults() { platform::ResultsMessageDialog(vectorise::gRunState.ResultsMessageOff); }
 
 }  // namespace
@@ -179,6 +192,7 @@ void EndAllTools() {
   for (int id : kRasterTools) CheckItem(id, false);
   for (int id : kVectorTools) CheckItem(id, false);
   for (int b = 12; b <= 20; ++b) ReleaseButton(b);
+  EndGrabTools();
   gShellFlags.ActiveTool = 0;
 }
 
@@ -292,16 +306,19 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   settings::gDataFolder = dataFolder;
   platform::SetCursorShape(platform::CursorShape::Arrow);
   display::ResetDisplay();
+  InstallVectorTools();  // before the menus: their items count as built
   platform::BuildMenuBar(MenuEntries());
   std::vector<platform::Accelerator> keys(AcceleratorTable().begin(), AcceleratorTable().end());
   for (const auto& k : StandardShortcuts()) keys.push_back(k);
   platform::SetAccelerators(keys);
   platform::SetToolbarLayout(ToolbarWithTooltips());
   ApplyStartState();
+  LoadRefineOption();
   platform::AttachField("ATON");
   platform::WindowTitle("Drawmill");
   display::ShowViewExtent();
   InstallRunHooks();
+  InstallRasterToolHooks();
   settings::gDefaultsHooks.Apply = ApplyDefaults;
   settings::gDefaultsHooks.Collect = CollectDefaults;
   settings::LoadStartUpDefaults(PrepareDefaultsFile());
@@ -323,14 +340,19 @@ bool ExitProgram() {
     std::filesystem::resize_file(temp, 0, ec);
   vectors::CloseStore();
   raster::ReleaseImage();
+  StopVectorTimer();
+  StopRasterTimer();
   return true;
 }
 
 void ResetShell() {
   gShellFlags = ShellFlags{};
+  InstallVectorTools();
   ResetFileNames();
   display::ResetView();
   display::ResetDisplay();
+  ResetAutoSave();
+  InstallRasterToolHooks();
 }
 
 }  // namespace shell

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "raster/rotate_scale.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/shell.h"
@@ -258,6 +259,7 @@ platform::WindowEvents MakeWindowEvents() {
   e.Resized = Resized;
   e.Scrolled = Scrolled;
   e.CloseRequested = ExitProgram;
+  e.Timer = OnTimer;
   AddNavigationEvents(e);
   return e;
 }

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
+#include "vectors/vector_undo.h"
 
 namespace vectors {
 
@@ -18,8 +19,6 @@ int64_t gUndoMark = -1;
 
 namespace {
 
-constexpr int kEditVectorUndoItem = 164;
-constexpr int kUndoButton = 11;
 
 const std::string& WorkFilePath() {
   static const std::string path = platform::PrivateTempDir() + "/VECTFILE.DAT";
@@ -76,6 +75,7 @@ int Reset() {
   auto& f = gVectorsWorkFile;
   CloseStream();
   f.RecordCount = 0;
+  ResetVectorUndo();  // its positions belonged to the file now emptied
   ocr::gCharTable.FirstNewChar = -1;
   ocr::gCharTable.LastCharIndex = -1;
   ocr::gStringTable.LastStringIndex = -1;
@@ -106,8 +106,7 @@ void AppendEditRecord(int16_t kind, double x1, double y1, double x2, double y2, 
   SeekEnd();
   if (!gQueryVectorMode) {
     gUndoMark = Tell();
-    platform::EnableMenuItem(kEditVectorUndoItem, true);
-    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Released);
+    EnableUndo(true);
   }
   AppendRecord(kind, x1, y1, x2, y2, link);
 }
@@ -204,6 +203,7 @@ void Flush() {
 void CloseStore() {
   auto& f = gVectorsWorkFile;
   f.RecordCount = 0;
+  ResetVectorUndo();  // its positions belonged to the closed drawing
   CloseStream();
   if (!f.Path.empty() && ::unlink(f.Path.c_str()) != 0) {
     // A file that cannot be deleted is at least emptied.

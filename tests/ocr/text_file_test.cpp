@@ -83,10 +83,10 @@ TEST_F(TextFileTest, CommandAsksForTheFile) {
   const Str s[] = {{"DWG NO 4471", 10, 10, 20, false}};
   Enter(s, 1);
   platform::script::QueueFileChoice(path);
-  EXPECT_EQ(ocr::SaveTextFileCommand(), 0);
+  EXPECT_EQ(ocr::SaveTextFileCommand(platform::FileDialog{}), 0);
   EXPECT_EQ(testsupport::ReadFileBytes(path), "DWG NO 4471\n\n");
   platform::script::QueueFileCancel();
-  EXPECT_EQ(ocr::SaveTextFileCommand(), 1);
+  EXPECT_EQ(ocr::SaveTextFileCommand(platform::FileDialog{}), 1);
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(Tiff, WarningsFollowTheToggleWhileErrorsAreAlwaysShown) {
   EXPECT_TRUE(platform::MenuItemChecked(raster::kTiffWarningsItem));
 }
 
-TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
+TEST_F(Tiff, HandsOnWhatItOnceRefusedAndRefusesANanResolution) {
   const std::string dir = testsupport::ScratchDir();
   const Pixels picture = RandomPixels(40, 30, 6);
   WritePbm(dir + "/in.pbm", picture);
@@ -249,6 +249,8 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
   testsupport::WriteFileBytes(dir + "/g.pgm", "P2\n2 1\n255\n10 200\n");
   ASSERT_TRUE(RunTool("pamtotiff -g4 " + Quote(dir + "/in.pbm") + " > " + Quote(dir + "/g4.tif") +
                       " 2>/dev/null"));
+  // What the bilevel reader once refused goes to the grey route now and
+  // opens (grey_formats_test.cpp checks its pixels in every layout).
   struct Case {
     const char* why;
     std::string make;  // shell command writing dir/x.tif
@@ -264,9 +266,9 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
     testsupport::ResetProgram();
     std::remove((dir + "/x.tif").c_str());
     ASSERT_TRUE(RunTool(c.make + " 2>/dev/null"));
-    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kBadFile);
-    EXPECT_EQ(CountDialogs("FILEERROR"), 1);
-    EXPECT_FALSE(raster::gRasterImage.RasterOpen);
+    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kOk);
+    EXPECT_EQ(CountDialogs("FILEERROR"), 0);
+    EXPECT_TRUE(raster::gRasterImage.RasterOpen);
   }
 
   // libtiff refuses a resolution that is no number with its own report and
@@ -314,8 +316,8 @@ TEST_F(Tiff, ATruncatedFileGivesOneMessageNamingIt) {
 TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   MakeImageOf(RandomPixels(30, 20, 8));
   const std::string dir = testsupport::ScratchDir();
-  const std::string shown = common::Lower(raster::gRasterImage.RasterPath);
   const std::string target = dir + "/keep.tif";
+  const std::string shown = common::Lower(target);  // the file being written
   // The header, the strip and the directory: each write may be the one that fails.
   for (int failWrite : {1, 2, 3}) {
     SCOPED_TRACE("write " + std::to_string(failWrite) + " fails");
@@ -325,7 +327,8 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(raster::SaveRaster(target, raster::kSaveTifG4), raster::kBadRow);
     ASSERT_FALSE(testsupport::Messages().empty());
     EXPECT_EQ(testsupport::Messages().back(),
-              "Raster File Error|" + shown + " \nError writing to Raster file")
+              "Raster File Error|" + shown +
+                  " \nError writing to Raster file\n(No space left on device)")
         << "after whatever libtiff reported";
     EXPECT_EQ(testsupport::ReadFileBytes(target), "old");
     std::size_t files = 0;
@@ -335,11 +338,13 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   common::FailWriteAfter(0);
 
   platform::script::ClearTranscript();
+  // The file that could not be made is named, with the reason.
   EXPECT_EQ(raster::SaveRaster(dir + "/no/such/folder/x.tif", raster::kSaveTifNone),
             raster::kBadFile);
   EXPECT_EQ(testsupport::Messages(),
-            std::vector<std::string>{"Raster File Error|" + shown +
-                                     " \nUnrecognised error in Encoding Raster file"});
+            std::vector<std::string>{"Raster File Error|" + common::Lower(dir) +
+                                     "/no/such/folder/x.tif \nRaster File has not been opened\n"
+                                     "(No such file or directory)"});
 }
 
 TEST_F(Tiff, TilesOfATiffKeepTheChosenPart) {

@@ -1,5 +1,6 @@
 // dialog_commands_test.cpp: commands that open a dialog hand its answer to
 // their module's rules; and every built command runs without a fault.
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -97,11 +98,7 @@ TEST_F(DialogCommands, StatisticsShowsTheCountsOfTheWorkFile) {
 }
 
 // The commands whose modules are not built: greyed, handled by nobody.
-const std::set<int> kNotBuilt = {8,   163, 164, 280, 197, 208, 209, 210, 213, 216, 240, 199,
-                                 290, 291, 292, 293, 294, 295, 296, 297, 258, 259, 260, 261,
-                                 262, 263, 264, 265, 267, 268, 269, 270, 271, 272, 273, 274,
-                                 275, 276, 277, 278, 279, 165, 166, 167, 168, 169, 202, 203,
-                                 204, 205, 206};
+const std::set<int> kNotBuilt = {};
 
 TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuilt) {
   for (const auto& r : shell::CommandTable()) {
@@ -112,6 +109,9 @@ TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuil
 }
 
 TEST_F(DialogCommands, EveryBuiltCommandRunsWithAnImageAndADrawingOpen) {
+  // Commands that keep a setting (Refined Vectorisation) write the
+  // program's configuration file: into scratch, not the user's folder.
+  ::setenv("XDG_CONFIG_HOME", testsupport::ScratchDir().c_str(), 1);
   // Every question answered No, every dialog cancelled.
   platform::script::SetStrict(false);
   platform::script::SetLenientAnswer(false);

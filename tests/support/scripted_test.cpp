@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "raster/paths_file.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "raster/rotate_scale.h"
 #include "raster/speckle.h"
 #include "raster/thinning.h"
@@ -25,6 +26,8 @@
 #include "vectorise/path_tracking.h"
 #include "vectorise/run.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/grab_tools.h"
+#include "vectors/vector_undo.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -40,9 +43,13 @@ void ResetProgram() {
   raster::ResetRotateScaleState();
   raster::ResetPathsWorkFile();
   raster::ResetThinning();
+  raster::ResetRasterTools();
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();
+  vectors::ResetVectorUndo();
+  vectors::ResetVectorTools();
+  vectors::ResetGrabTools();
   vectors::ResetVectorScale();
   vectors::ResetDxfWriter();
   settings::ResetSettings();

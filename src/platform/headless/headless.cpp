@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <variant>
 
 #include "platform/headless/script.h"
+#include "common/files.h"
 #include "platform/mirror.h"
 #include "platform/platform.h"
+#include "ocr/text_editing.h"
 
 namespace platform {
 namespace {
@@ -206,11 +209,9 @@ const std::string& PrivateTempDir() {
   static TempDirOwner owner;
   if (owner.path.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/drawmill-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) owner.path = buf.data();
-    else owner.path = ".";  // no private folder: fall back to the working folder
+    // Also removes the folders that killed runs left behind.
+    owner.path = common::MakePrivateTempDir(base && *base ? base : "/tmp", "drawmill-");
+    if (owner.path.empty()) owner.path = ".";  // no private folder: the working folder
   }
   return owner.path;
 }
@@ -229,6 +230,7 @@ void Reset() {
   s.escapeLatched = false;
   s.unexpected = 0;
   s.modalDepth = 0;
+  ClearTimers();
 }
 void SetStrict(bool strict) { State().strict = strict; }
 void SetLenientAnswer(bool yes) { State().lenientYes = yes; }
@@ -276,6 +278,8 @@ struct DrawState {
   int32_t cursorX = 0, cursorY = 0;
   int32_t charWidth = 6;
   std::size_t hintAt = std::size_t(-1);  // transcript index of the last hint
+  WindowEvents events;
+  std::map<int, int> timers;  // running timers: id -> period, ms
 };
 DrawState& Drawing() {
   static DrawState s;
@@ -291,7 +295,7 @@ double ColourValue(Rgb c) { return double((c.R << 16) | (c.G << 8) | c.B); }
 void BuildMenuBar(const std::vector<MenuEntry>&) {}
 void SetAccelerators(const std::vector<Accelerator>&) {}
 void SetToolbarLayout(const ToolbarLayout&) {}
-void SetWindowEvents(const WindowEvents&) {}
+void SetWindowEvents(const WindowEvents& events) { Drawing().events = events; }
 void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   Log(script::DrawOp::ScrollBar, {vertical ? 1.0 : 0.0, double(maximum), double(position)});
 }
@@ -321,8 +325,8 @@ bool HintShowing() {
       return false;
   return true;
 }
-void StartTimer(int, int) {}
-void StopTimer(int) {}
+void StartTimer(int id, int milliseconds) { Drawing().timers[id] = milliseconds; }
+void StopTimer(int id) { Drawing().timers.erase(id); }
 void CloseMainWindow() {}
 
 void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -391,6 +395,20 @@ std::vector<DrawCall> DrawCallsOf(DrawOp op) {
     if (c.Op == op) out.push_back(c);
   return out;
 }
+int TimerPeriod(int id) {
+  auto it = Drawing().timers.find(id);
+  return it == Drawing().timers.end() ? 0 : it->second;
+}
+bool FireTimer(int id) {
+  const auto& d = Drawing();
+  if (!d.timers.count(id) || d.events.Timer == nullptr) return false;
+  d.events.Timer(id);
+  return true;
+}
+void ClearTimers() {
+  Drawing().timers.clear();
+  Drawing().events = WindowEvents{};
+}
 void SetCursorPosition(bool inside, int32_t x, int32_t y) {
   Drawing().cursorInside = inside;
   Drawing().cursorX = x;
@@ -418,5 +436,12 @@ namespace platform {
 // The queued answer plays the user: it edits the state and, for OK, calls
 // `vectors::ScaleDialogOk` as the desktop dialog does.
 bool VectorScaleDialog(vectors::ScaleDialogState& state) { return RunDialog("SCALEVECTOR", &state); }
+
+// The text tool's boxes: the queued answer edits the state as the user
+// would; false (or `Cancelled`) is Cancel.
+bool CharInDialog(ocr::CharDialogState& state) { return RunDialog("OCRCHARIN", &state); }
+bool StringInDialog(ocr::StringDialogState& state) {
+  return RunDialog("OCRSTRINGIN", &state) && !state.Cancelled;
+}
 
 }  // namespace platform

@@ -93,5 +93,12 @@ std::vector<DrawCall> DrawCallsOf(DrawOp op);
 void SetCursorPosition(bool inside, int32_t x = 0, int32_t y = 0);
 // Answers the extent `TextExtent` gives: `width` points per character.
 void SetTextCharWidth(int32_t width);
+// Timers: the period of a running timer (0 when it is not running), and
+// one tick of it delivered to the window events' `Timer` (false when the
+// timer is not running or no events were set). `ClearTimers` stops them
+// all and forgets the window events.
+int TimerPeriod(int id);
+bool FireTimer(int id);
+void ClearTimers();
 
 }  // namespace platform::script

@@ -20,10 +20,12 @@
 #include <array>
 
 #include "common/text.h"
+#include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
 #include "platform/qt/field_rules.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
@@ -33,6 +35,8 @@ namespace platform::qt {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size())); }
+
+}  // namespace
 
 // In test mode the dialog's answer comes from the queue.
 bool Scripted(const std::string& resource, void* state, bool& ok) {
@@ -59,8 +63,6 @@ QPushButton* AddButton(QBoxLayout* row, const char* text) {
   row->addWidget(b);
   return b;
 }
-
-}  // namespace
 
 int TitleWidth(const QString& title) {
   // The title bar's font is the window manager's: a bold face a little
@@ -369,6 +371,23 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
                                {ocr::kRotate270Button, "   270"},
                                {ocr::kRotateAutoButton, "   Auto"}});
   group("Display Mode", {{ocr::kStringsButton, "   Strings"}, {ocr::kCharsButton, "   Chars"}});
+  // Refined runs: which recogniser reads the strings (put back on Cancel).
+  const int32_t engineAtOpening = ocr::gOcrEngine.Engine;
+  if (refine::RefinementOn()) {
+    auto* box = new QGroupBox("Text Engine");
+    box->setObjectName("textEngine");
+    auto* l = new QHBoxLayout(box);
+    for (int32_t engine : {ocr::kEngineTesseract, ocr::kEngineNets}) {
+      auto* b = new QRadioButton(engine == ocr::kEngineTesseract ? "   Tesseract" : "   Networks");
+      b->setObjectName(QString("engine_%1").arg(ocr::EngineName(engine)));
+      b->setChecked(ocr::gOcrEngine.Engine == engine);
+      QObject::connect(b, &QRadioButton::toggled, &d, [engine](bool on) {
+        if (on) ocr::gOcrEngine.Engine = engine;
+      });
+      l->addWidget(b);
+    }
+    top->addWidget(box);
+  }
   auto* row = new QHBoxLayout;
   QPushButton* okButton = qt::AddButton(row, "OK");
   QPushButton* cancel = qt::AddButton(row, "Cancel");
@@ -399,7 +418,9 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
   QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
   QObject::connect(help, &QPushButton::clicked, &d, [&] { ocr::OcrSettingsHelp(state); });
   refresh();
-  return qt::Exec(d) == QDialog::Accepted;
+  const bool accepted = qt::Exec(d) == QDialog::Accepted;
+  if (!accepted) ocr::gOcrEngine.Engine = engineAtOpening;
+  return accepted;
 }
 
 void BatchSetupDialog(settings::BatchSetupState& state) {

@@ -18,6 +18,9 @@
 #include "platform/platform.h"
 
 class QAction;
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QMenu;
 class QTimer;
 
@@ -165,6 +168,13 @@ QString SansFamily();
 void LoadButtonBitmap();
 // The folder with the help pages and their topic map.
 void SetHelpFolder(const std::string& folder);
+
+// Dialog helpers (qt_dialogs.cpp): in test mode the answer comes from the
+// queue (true when it did, `ok` the answer); a modal run counted for auto
+// save; a push button that is never the default on Enter.
+bool Scripted(const std::string& resource, void* state, bool& ok);
+int Exec(QDialog& d);
+QPushButton* AddButton(QBoxLayout* row, const char* text);
 
 // Test mode: messages and questions, file dialogs and dialogs are answered
 // from queues instead of being shown (offscreen tests).

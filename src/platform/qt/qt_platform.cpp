@@ -32,6 +32,7 @@
 #include <variant>
 
 #include "platform/mirror.h"
+#include "common/files.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform::qt {
@@ -517,11 +518,9 @@ const std::string& PrivateTempDir() {
   static qt::TempDirOwner owner;
   if (owner.path.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/drawmill-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) owner.path = buf.data();
-    else owner.path = ".";
+    // Also removes the folders that killed runs left behind.
+    owner.path = common::MakePrivateTempDir(base && *base ? base : "/tmp", "drawmill-");
+    if (owner.path.empty()) owner.path = ".";
   }
   return owner.path;
 }

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 
 #include "display/drawing.h"
 #include "display/view.h"
+#include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
@@ -345,6 +347,28 @@ TEST_F(Desktop, SettingsDialogBindsItsFieldsToTheRules) {
   EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, 7);
   EXPECT_EQ(settings::gVectorSettings.HVSnap, 0) << "letters read as 0";
   EXPECT_EQ(caption, settings::gPresets.SettingsTitle);
+}
+
+TEST_F(Desktop, OcrSettingsChooseTheTextEngineAndCancelPutsItBack) {
+  qt::test::SetLiveDialogs(true);
+  auto choose = [](const char* engine, const char* button) {
+    QTimer::singleShot(0, [engine, button] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      auto* radio = d->findChild<QRadioButton*>(QString("engine_") + engine);
+      ASSERT_NE(radio, nullptr);
+      radio->click();
+      for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == button) b->click();
+    });
+    ocr::OcrSettingsDialogState state = ocr::OpenOcrSettingsDialog();
+    return platform::OcrSettingsDialog(state);
+  };
+  ASSERT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract);
+  EXPECT_FALSE(choose("nets", "Cancel"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract) << "Cancel keeps the engine";
+  EXPECT_TRUE(choose("nets", "OK"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineNets);
 }
 
 TEST_F(Desktop, DialogFieldsTakeTheirRangeShowTheirUnitAndHelpStaysOnTop) {
