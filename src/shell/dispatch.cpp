@@ -391,7 +391,9 @@ void BatchSetupCommand(int) {
   settings::BatchSetupState s;
   if (!settings::BatchSetupOpen(s)) return;
   settings::BatchSetupCloseFiles();
-  SyncWithOpenFiles();
+  gFileNames.VectorPath.clear();
+  gFileNames.VectorFileName.clear();
+  SyncWithOpenFiles();  // the window is empty while the dialog is up
   platform::BatchSetupDialog(s);
   // The dialog may have been left without Save or Cancel: nothing is kept.
   if (s.Out) settings::BatchSetupCancel(s);

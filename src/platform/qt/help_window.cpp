@@ -3,6 +3,7 @@
 // "topics.txt" beside the pages maps each number to its page ("88
 // settings.html#arch"); a topic it does not list opens the contents.
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QFile>
 #include <QTextBrowser>
@@ -21,7 +22,11 @@ class HelpWindow : public QDialog {
     setObjectName("HelpWindow");
     setWindowTitle("Drawmill Help");
     setModal(false);
-    resize(720, 640);
+    // As large as the page wants, within the screen.
+    QSize size(720, 640);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 80));
+    resize(size);
     auto* l = new QVBoxLayout(this);
     browser_ = new QTextBrowser(this);
     browser_->setOpenExternalLinks(true);

@@ -396,7 +396,14 @@ void ClientArea::mouseMoveEvent(QMouseEvent* e) {
   if (s.events.Hover) s.events.Hover(p.x(), p.y(), true);
   if (!s.events.MouseMove) return;
   const bool left = e->buttons() & Qt::LeftButton;
-  RunCommand([&] { s.events.MouseMove(p.x(), p.y(), left); });
+  // Over the overflow button the shell would find a hidden button and show
+  // its hint: it is told of a point beside the buttons instead.
+  QPoint sent = p;
+  const int hidden = FirstHiddenButton();
+  if (p.y() < ToolbarHeight() && hidden < int(s.toolbar.ButtonX.size()) &&
+      p.x() >= s.toolbar.ButtonX[std::size_t(hidden)])
+    sent = QPoint(0, 0);
+  RunCommand([&] { s.events.MouseMove(sent.x(), sent.y(), left); });
 }
 
 void ClientArea::leaveEvent(QEvent*) {

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "display/drawing.h"
+#include "display/toolbar.h"
 #include "display/view.h"
 #include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
@@ -427,6 +428,24 @@ TEST_F(Desktop, TheFileErrorDialogNamesTheFile) {
   });
   platform::FileErrorDialog();
   EXPECT_NE(shown.toStdString().find("/tmp/notes.bmp"), std::string::npos) << shown.toStdString();
+}
+
+TEST_F(Desktop, ANarrowWindowPutsTheLastButtonsInAnOverflowMenu) {
+  SetViewSize(600, 400);
+  const int hidden = Client()->FirstHiddenButton();
+  const QRect more = Client()->OverflowRect();
+  EXPECT_LT(hidden, display::kButtonCount);
+  ASSERT_FALSE(more.isEmpty());
+  EXPECT_LE(more.right(), Client()->width()) << "the overflow button is inside the window";
+  const auto& t = qt::State().toolbar;
+  EXPECT_LE(t.ButtonX[std::size_t(hidden - 1)] + t.ButtonWidth, more.left())
+      << "the last button shown ends before it";
+  // Resting on it shows no hidden button's hint.
+  Mouse(QEvent::MouseMove, more.center(), Qt::NoButton);
+  EXPECT_FALSE(platform::HintShowing());
+  SetViewSize(800, 600);
+  EXPECT_TRUE(Client()->OverflowRect().isEmpty()) << "all 31 buttons fit";
+  EXPECT_EQ(Client()->FirstHiddenButton(), display::kButtonCount);
 }
 
 TEST_F(Desktop, MessageBoxesAreWideEnoughForTheirTitle) {
