@@ -229,7 +229,6 @@ void Drag(int tool, int32_t x0, int32_t y0, int32_t x, int32_t y) {
   }
   if (f.DrawMode && tool == vectors::kArcTool && vectors::gVectorTools.ArcPhase == 1) {
     // The second drag shows the arc through the chord's ends to the mouse.
-    display::EraseRubberBand();
     const auto& s = vectors::gVectorTools;
     double cx = 0, cy = 0, r = 0;
     int sense = 0;
@@ -322,6 +321,12 @@ void VectorToolCommand(int id) {
 void VectorDrawModeCommand(int id) {
   DrawEraseModeCommand(id);
   if (!gShellFlags.VectorEditMode) return;
+  for (int t : kRasterTools) {
+    EnableItem(t, false);
+    CheckItem(t, false);
+  }
+  CheckItem(276, false);
+  CheckItem(277, false);
   for (int t : kDrawingTools) EnableItem(t, true);
   EnableItem(274, !gShellFlags.DrawMode);
   EnableButtons(7, 20);
