@@ -30,6 +30,7 @@
 
 #include "fonts.h"
 #include "glyphs.h"
+#include "ocr/engine.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/ocr_state.h"
@@ -39,6 +40,7 @@
 #include "platform/headless/script.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/settings.h"
 #include "vectors/vectors_file.h"
 
@@ -204,15 +206,18 @@ struct Found {
   double order;  // position along the reading direction
 };
 
-// Drawmill: the strings of one recognition over the prepared sheet.
+// Drawmill: the strings of one recognition over the prepared sheet. As in
+// a conversion run, the start copy holds the sheet as scanned.
 std::vector<Found> ReadWithDrawmill(const Sheet& s, int32_t rotationSetting) {
   ocr::ResetTextTables();
   (void)vectors::Reset();
   ocr::gOcrSettings.OcrRotation = rotationSetting;
   pipeline::LoadRaster(s.bits);
+  raster::gRasterBuffers.UndoCopy = raster::gRasterImage.Bits;
   pipeline::Prepare(settings::gVectorSettings.RasterLineWidth);
   raster::gRasterBuffers.PreparedCopy = raster::gRasterImage.Bits;
   (void)ocr::RecogniseText();
+  std::vector<uint8_t>().swap(raster::gRasterBuffers.UndoCopy);
   std::vector<Found> out;
   for (int32_t i = 0; i <= ocr::gStringTable.LastStringIndex; ++i) {
     const auto& e = ocr::Strings()[std::size_t(i)];
@@ -416,6 +421,19 @@ int main(int argc, char** argv) {
   const std::string report = Arg(argc, argv, "--report", "");
   const std::string misreadFile = Arg(argc, argv, "--misreads", "");
   ocr::ResetOcr();
+  if (Flag(argc, argv, "--classic")) refine::gRefineState.Enabled = 0;
+  const std::string engine = Arg(argc, argv, "--engine", "nets");
+  if (ocr::ParseEngine(engine) < 0) {
+    std::fprintf(stderr, "ocr_accuracy: --engine needs nets or tesseract\n");
+    return 1;
+  }
+  ocr::gOcrEngine.Engine = ocr::ParseEngine(engine);
+  // --auto: every sheet read with the rotation left to the recognition (what
+  // drawmill-cli --ocr does with refinement on) instead of set to the sheet's.
+  const bool autoRotation = Flag(argc, argv, "--auto");
+  // --fonts training: the training fonts, for tuning; the report is measured
+  // on the held-out fonts only.
+  const bool tuning = Arg(argc, argv, "--fonts", "held-out") == "training";
   settings::gVectorSettings.RasterLineWidth = 10;  // the mechanical preset
   if (ocr::LoadNetworks() != 0 || ocr::gOcrSettings.StandardNetsLoaded != 1) {
     std::fprintf(stderr, "ocr_accuracy: no networks in %s\n", settings::gDataFolder.c_str());
@@ -425,7 +443,8 @@ int main(int argc, char** argv) {
   if (!halter.empty())
     return Halter(halter, std::string(DRAWMILL_TESTDATA) + "/mechanical/edocr2_halter.csv");
   std::vector<glyphs::Font> fonts;
-  for (const auto& source : fonts::kHeldOut) fonts.push_back(glyphs::LoadFont(source));
+  for (const auto& source : tuning ? fonts::kTraining : fonts::kHeldOut)
+    fonts.push_back(glyphs::LoadFont(source));
   const std::string work = platform::PrivateTempDir() + "/bench";
   std::filesystem::create_directories(work);
 
@@ -445,7 +464,10 @@ int main(int argc, char** argv) {
       const Sheet s = MakeSheet(degrees, h, count, fonts, rng);
       // Text turned by +90 (reading upwards) is rotation 900, which the
       // setting 270 selects; 270 (downwards) needs the setting 90.
-      const int32_t setting = degrees == 90 ? 270 : degrees == 270 ? 90 : degrees;
+      const int32_t setting = autoRotation ? ocr::kAutoRotation
+                              : degrees == 90  ? 270
+                              : degrees == 270 ? 90
+                                               : degrees;
       Score dmPlain, tsPlain;
       const Score dm = Judge(s, ReadWithDrawmill(s, setting), &dmStroke, &dmLeader, &misreads,
                              "r " + std::to_string(degrees) + " h " + std::to_string(h), &dmPlain);

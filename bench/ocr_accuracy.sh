@@ -14,7 +14,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRAWMILL_GUI=
   -DDRAWMILL_TESTS=OFF -DDRAWMILL_TOOLS=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-8}" --target ocr_accuracy drawmill-cli >/dev/null
 report=${1:-$build/ocr_accuracy.md}
-"$build/bin/ocr_accuracy" --nets "$root/data" --report "$report" --misreads "$build/ocr_misreads.txt"
+"$build/bin/ocr_accuracy" --nets "$root/data" --classic --report "$report" --misreads "$build/ocr_misreads.txt"
+# The refined reading with each engine: rotation set per sheet, then left to
+# the recognition (auto, the command line's default with refinement on).
+for engine in nets tesseract; do
+  "$build/bin/ocr_accuracy" --nets "$root/data" --engine $engine --report "$report.$engine"
+  "$build/bin/ocr_accuracy" --nets "$root/data" --engine $engine --auto --no-tesseract \
+    --report "$report.$engine.auto"
+done
 tifftopnm "$root/../shared/testdata/mechanical/edocr2_halter_1bit.tif" > "$build/halter.pbm" 2>/dev/null
 "$build/bin/ocr_accuracy" --nets "$root/data" --halter "$build/halter.pbm"
 /usr/bin/python3 "$root/bench/ocr_halter.py" "$build/bin/drawmill-cli" "$build"
+# False strings on line-only sheets and the floor plan; the time OCR adds.
+/usr/bin/python3 "$root/bench/ocr_sheets.py" "$build/bin/drawmill-cli" "$build/sheets"

@@ -63,10 +63,14 @@ def timed(cmd, log, stdin=None):
     return rc, wall, rss
 
 
+CLASSIC = []  # ["--classic"] with bench/run --classic
+RUN_OCR = True  # the second drawmill-cli run with --ocr
+
+
 def tool_cmd(tool, cli, preset, settings_dir, inp, out, ocr=False):
     if tool == "drawmill-cli":
         s = os.path.join(settings_dir, preset + ".set")
-        cmd = [cli, "convert", "--quiet", "--preset", preset, "--settings", s, "--force"]
+        cmd = [cli, "convert", "--quiet", "--preset", preset, "--settings", s, "--force"] + CLASSIC
         return cmd + (["--ocr"] if ocr else []) + [inp, out]
     if tool == "potrace":
         return ["potrace", "-b", "dxf", inp, "-o", out]
@@ -104,6 +108,8 @@ def run_all(work, cli, settings_dir, drawings, real, repeat, log):
                     best = (rc, wall, rss)
             runs[(tool, name)] = {"rc": best[0], "time": best[1], "rss": best[2], "dxf": out,
                                   "frame": frame_of(tool), "repeats": n}
+        if not RUN_OCR:
+            continue
         # Text recognition: drawmill-cli again with --ocr (timed on its own).
         out = os.path.join(work, "out", "drawmill-ocr", name + ".dxf")
         rc, wall, rss = timed(tool_cmd("drawmill-cli", cli, preset, settings_dir, main_in, out, ocr=True),
@@ -334,6 +340,13 @@ def real_tables(runs, real, work):
                 fmt(m.get("entities_per_prim"), "f2"), fmt(m.get("corners_closed"), "pct"), fmt(m["time"], "s"),
                 fmt(m["time"] / base["time"], "x"), fmt(m["rss"] / 1024, "s"), fmt(m["rss"] / base["rss"], "x")))
         lines.append("")
+    for r in real:
+        run = runs.get(("drawmill-cli", r["name"]))
+        if r["name"] == "mechanical" and run and run["rc"] == 0:
+            import short_ends
+            n = short_ends.count(r["tif"], run["dxf"])
+            lines += ["Mechanical drawing (edocr2_halter_1bit.tif): %d line ends stop 1.5 to 6 px short of a "
+                      "neighbour across solid ink (bench/score/short_ends.py)." % n, ""]
     lines += ["### Real drawings by entity counts", "",
               "| drawing | tool | LINE | ARC | CIRCLE | POLYLINE | TEXT | segments | time s | time × | peak MB | rendered |",
               "|---|---|---|---|---|---|---|---|---|---|---|---|"]
@@ -430,7 +443,15 @@ def main():
     ap.add_argument("--save", help="also write the report to this markdown file")
     ap.add_argument("--rescore", action="store_true",
                     help="score the outputs of the last run in --work again, running nothing")
+    ap.add_argument("--tools", nargs="*", help="run only these of drawmill-cli, potrace, baseline, drawmill-ocr")
+    ap.add_argument("--classic", action="store_true", help="drawmill-cli with refinement off")
     a = ap.parse_args()
+    global TOOLS, RUN_OCR
+    if a.tools:
+        RUN_OCR = "drawmill-ocr" in a.tools
+        TOOLS = tuple(t for t in a.tools if t in TOOLS)
+    if a.classic:
+        CLASSIC.append("--classic")
 
     def log(msg):
         sys.stderr.write(msg + "\n")

@@ -19,10 +19,12 @@
 
 extern char** environ;
 
+#include "cli/faults.h"
 #include "cli/progress.h"
 #include "cli/raster_ops.h"
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/engine.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_file.h"
@@ -30,6 +32,7 @@ extern char** environ;
 #include "ocr/training.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "refine/refine.h"
@@ -38,6 +41,7 @@ extern char** environ;
 #include "vectorise/run.h"
 #include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
+#include "vectors/svg_writer.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -47,11 +51,13 @@ namespace {
 constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 constexpr const char* kUsage =
-    R"(drawmill-cli: converts scanned 1-bit drawings (BMP, PCX, TIFF, GEM IMG) to DXF.
+    R"(drawmill-cli: converts scanned drawings (BMP, PCX, TIFF, GEM IMG, PNG, JPEG,
+PBM/PGM/PPM; 1-bit, grey or colour) to DXF.
 
 Usage:
-  drawmill-cli convert [options] [clean-up] IN OUT.dxf
-  drawmill-cli raster [clean-up] [--compression C] [--force] IN OUT
+  drawmill-cli convert [options] [clean-up] IN OUT.dxf|OUT.svg
+  drawmill-cli raster [clean-up] [--threshold T] [--page N] [--compression C]
+                      [--force] IN OUT
   drawmill-cli dxf [--merge OTHER.dxf ...] [scale] [--force] IN.dxf OUT.dxf
   drawmill-cli batch [--jobs N] [--continue] [--classic] FILE.rbt
   drawmill-cli train [--net TRAIN.net] [--folder DIR] [--steps N] [--seed S]
@@ -60,13 +66,16 @@ Usage:
 
 convert: reads the raster IN, runs the conversion (thinning, tracking, line
 fitting, optimisation, arcs and circles) on the whole image and writes the
-vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
+vectors to OUT.dxf (or, for OUT.svg, an SVG of the same geometry). Prints
+the run's statistics and where the output went.
   --preset NAME      drawing type: arch (default), elec, mech, cnc, map,
                      sketch, outline, user, scanline
   --settings FILE    read the nine settings from FILE.set (after the preset,
                      which still decides the drawing type)
   --ocr              recognise text as well (without it: vectorisation only)
-  --ocr-rotation R   how text stands: 0 (default), 90, 180, 270 or auto
+  --ocr-rotation R   how text stands: 0, 90, 180, 270 or auto (the default;
+                     0 with --classic)
+  --ocr-engine E     what reads the strings: tesseract (default) or nets
   --text FILE.txt    also write the recognised strings to FILE.txt
                      (implies --ocr)
   --poly             join the lines into polylines after vectorising
@@ -80,6 +89,14 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
                      resolution the raster file holds)
   --units UNIT       DXF units: pixels (default), inches, feet, yards, miles,
                      mm, cm, m, km; any unit but pixels needs a resolution
+  --threshold T      how a grey or colour scan becomes black and white:
+                     sauvola (default; adaptive, a window of about 2 mm),
+                     otsu (one level for the whole scan) or a fixed level
+                     0..255 (grey above it is paper)
+  --page N           the page of a multi-page TIFF (default 1)
+  --preview OUT.png  also draw the vectors over the faint raster, one colour
+                     per entity kind (lines red, circles blue, arcs green,
+                     polylines magenta, points orange, texts grey)
   --classic          the classic conversion only, without the refinement
                      stages (scan clean-up, curve, line and corner refits)
   --quiet            no progress display and no statistics (errors still
@@ -88,8 +105,9 @@ vectors to OUT.dxf. Prints the run's statistics and where the DXF went.
 dxf: opens a DXF written by Drawmill, merges the others into it, and writes
 the result; takes --scale, --dpi, --units and --force as convert does.
 
-raster: reads IN, applies the clean-up options and writes OUT in the format
-of its extension (.bmp, .pcx, .tif, .img).
+raster: reads IN (binarised as --threshold and --page say), applies the
+clean-up options and writes OUT in the format of its extension (.bmp, .pcx,
+.tif, .img).
   --compression C    TIFF compression: none, packbits, g3, g4 (default g4)
   --force            overwrite OUT if it exists
 
@@ -124,7 +142,10 @@ struct Options {
   std::vector<cli::RasterOp> ops;
   std::string scale, dpi, units;  // as given; empty when not
   std::string textFile;
+  std::string preview;  // --preview OUT.png
   int32_t ocrRotation = 0;
+  bool ocrRotationGiven = false;
+  int32_t ocrEngine = -1;  // -1: the default engine
   std::vector<std::string> merges;
 };
 
@@ -143,6 +164,20 @@ bool ParseTile(const std::string& s, int& column, int& row) {
   column = *c;
   row = *r;
   return true;
+}
+
+// --threshold and --page, for every command that reads a raster: they set
+// how the next grey or colour file is binarised and which TIFF page is read.
+int TakeGreyOption(const std::string& a, const char* v) {
+  if (a == "--threshold") {
+    if (v == nullptr || !raster::ParseThreshold(v, raster::gBinarise))
+      return UsageError("--threshold needs otsu, sauvola or a level from 0 to 255");
+    return kExitOk;
+  }
+  auto n = v != nullptr ? common::ParseInt(v) : std::nullopt;
+  if (!n || *n < 1) return UsageError("--page needs a whole number from 1");
+  raster::gBinarise.Page = *n;
+  return kExitOk;
 }
 
 // Parses the options of `convert`; returns kExitOk or a usage error.
@@ -195,6 +230,17 @@ int ParseConvertOptions(int argc, char** argv, int first, Options& o) {
           return UsageError("--ocr-rotation needs 0, 90, 180, 270 or auto");
         o.ocrRotation = *n;
       }
+      o.ocrRotationGiven = true;
+    } else if (a == "--ocr-engine") {
+      std::string e;
+      if (!value(e) || ocr::ParseEngine(e) < 0)
+        return UsageError("--ocr-engine needs nets or tesseract");
+      o.ocrEngine = ocr::ParseEngine(e);
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
+    } else if (a == "--preview") {
+      if (!value(o.preview) || common::Upper(common::ExtensionOf(o.preview)) != "PNG")
+        return UsageError("--preview needs a file ending in .png");
     } else if (a == "--ocr") {
       o.ocr = true;
     } else if (a == "--poly") {
@@ -265,7 +311,8 @@ void PrintStatistics(const std::string& out) {
                "(total %.0f entities); %d snapshots; time %s\n",
                c.Lines, c.Circles, c.Arcs, c.Polylines, c.Points, c.Strings, c.Total,
                s.SnapShots, s.Time.c_str());
-  std::printf("DXF written to %s\n", out.c_str());
+  std::printf("%s written to %s\n",
+              common::Upper(common::ExtensionOf(out)) == "SVG" ? "SVG" : "DXF", out.c_str());
 }
 
 int Convert(int argc, char** argv) {
@@ -281,6 +328,9 @@ int Convert(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  // Another process writing OUT while this one converts: without --force
+  // this run does not replace what it wrote; with it, last writer wins.
+  common::WatchTarget(out, o.force);
   if (!SelectPresetByName(o.preset)) return kExitFailed;
   if (!o.settingsFile.empty()) {
     settings::gPresets.SettingsFilePath = o.settingsFile;
@@ -318,6 +368,9 @@ int Convert(int argc, char** argv) {
   vectors::gVectorsWorkFile.VectorsOpen = true;
   if (o.ocr) {
     ocr::gOcrSettings.OcrRotation = o.ocrRotation;
+    // Refined runs decide each text area's rotation unless told.
+    if (refine::RefinementOn() && !o.ocrRotationGiven) ocr::gOcrSettings.OcrRotation = ocr::kAutoRotation;
+    if (o.ocrEngine >= 0) ocr::gOcrEngine.Engine = o.ocrEngine;
     // Without networks every character reads "?"; the message says so and
     // the run goes on, as the desktop's OCR command does.
     (void)ocr::LoadNetworks();
@@ -327,21 +380,39 @@ int Convert(int argc, char** argv) {
     cli::EndProgressDisplay();
     return kExitFailed;
   }
+  if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+    cli::EndProgressDisplay();
+    std::fprintf(stderr, "drawmill-cli: %s\ndrawmill-cli: %s was not written\n", lost.c_str(),
+                 out.c_str());
+    return kExitFailed;
+  }
 
   // The existing-data question was settled above by --force.
   vectors::gSkipOverwriteQuestion = true;
-  int saved = vectors::SaveVectorFile(out);
+  const bool svg = common::Upper(common::ExtensionOf(out)) == "SVG";
+  vectors::DxfDrawing shapes;
+  int saved = 0;
+  if (svg || !o.preview.empty()) saved = vectors::DrawingAsDxfShapes(shapes);
+  if (saved == 0) saved = svg ? vectors::WriteSvg(shapes, out) : vectors::SaveVectorFile(out);
   vectors::gSkipOverwriteQuestion = false;
-  cli::EndProgressDisplay();
-  if (saved != 0) {
-    std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
+  if (saved == 0 && !o.preview.empty() &&
+      vectors::WritePreviewPng(shapes, o.preview) != vectors::kPictureOk) {
+    cli::EndProgressDisplay();
+    std::fprintf(stderr, "drawmill-cli: %s was not written\n", o.preview.c_str());
     return kExitFailed;
   }
+  cli::EndProgressDisplay();
+  if (saved != 0) {
+    cli::SaveFailed(out);
+    return kExitFailed;
+  }
+  cli::SaveWarning(out);
   if (!o.textFile.empty() && ocr::SaveTextFile(o.textFile) != 0) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", o.textFile.c_str());
     return kExitFailed;
   }
   if (!o.quiet) PrintStatistics(out);
+  if (!o.quiet && !o.preview.empty()) std::printf("Preview written to %s\n", o.preview.c_str());
   return kExitOk;
 }
 
@@ -379,6 +450,7 @@ int Train(int argc, char** argv) {
 
 int NetBinary(int argc, char** argv) {
   if (argc != 4) return UsageError("net-binary needs TEXT.net and BINARY.net");
+  if (!cli::InputAcceptable(argv[2], common::kMaxTextInput)) return kExitFailed;
   return ocr::ConvertNetTextToBinary(argv[2], argv[3]) == ocr::kNetFileOk ? kExitOk : kExitFailed;
 }
 
@@ -395,6 +467,10 @@ int Dxf(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  common::WatchTarget(out, o.force);  // another writer of OUT meanwhile: see Convert
+  bool acceptable = cli::InputAcceptable(in, INT64_MAX);
+  for (const auto& m : o.merges) acceptable = acceptable && cli::InputAcceptable(m, INT64_MAX);
+  if (!acceptable) return kExitFailed;
   cli::StartProgressDisplay(o.quiet);
   bool ok = vectors::OpenVectorFile(in) == vectors::kReadOk;
   for (const auto& m : o.merges)
@@ -448,6 +524,8 @@ int Raster(int argc, char** argv) {
         return UsageError("--compression needs none, packbits, g3 or g4");
     } else if (a == "--force") {
       force = true;
+    } else if (a == "--threshold" || a == "--page") {
+      if (int r = TakeGreyOption(a, i + 1 < argc ? argv[++i] : nullptr); r != kExitOk) return r;
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a.size() > 1 && a[0] == '-') {
@@ -468,6 +546,7 @@ int Raster(int argc, char** argv) {
                  out.c_str());
     return kExitFailed;
   }
+  common::WatchTarget(out, force);  // another writer of OUT meanwhile: see Convert
   cli::StartProgressDisplay(quiet);
   bool ok = raster::LoadRaster(in) == raster::kOk && cli::ApplyRasterOps(ops) &&
             raster::SaveRaster(out, saveType) == raster::kOk;
@@ -476,6 +555,7 @@ int Raster(int argc, char** argv) {
     std::fprintf(stderr, "drawmill-cli: %s was not written\n", out.c_str());
     return kExitFailed;
   }
+  cli::SaveWarning(out);
   if (!quiet)
     std::printf("Raster written to %s (%d x %d pixels)\n", out.c_str(),
                 raster::gRasterImage.Width, raster::gRasterImage.Height);
@@ -510,6 +590,10 @@ int RunOneTask(const std::string& file, int number) {
     vectors::gSkipOverwriteQuestion = true;
     auto r = settings::RunBatchTask(t);
     vectors::gSkipOverwriteQuestion = false;
+    if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+      std::fprintf(stderr, "drawmill-cli: %s\n", lost.c_str());
+      return kExitFailed;
+    }
     return r.Status == settings::TaskStatus::Done ? kExitOk : kExitFailed;
   }
   std::fprintf(stderr, "drawmill-cli: %s has no task %d\n", file.c_str(), number);
@@ -602,18 +686,24 @@ int Batch(int argc, char** argv) {
   auto result = settings::RunBatchFile(file, options);
   cli::EndProgressDisplay();
   if (result.Code == settings::kFileError) return kExitFailed;
-  std::vector<settings::BatchTask> tasks;
-  (void)settings::ReadBatchFile(file, tasks, settings::gVectorSettings);
+  // The report takes the paths from the run: the batch file is read once
+  // (a pipe can be read only once, and a task may have changed the file).
   for (const auto& r : result.Tasks) {
     settings::BatchTask t;
     t.Number = r.Number;
-    for (const auto& k : tasks)
-      if (k.Number == r.Number) t = k;
+    t.RasterPath = r.RasterPath;
+    t.VectorPath = r.VectorPath;
     bool ok = r.Status == settings::TaskStatus::Done;
     ReportTask(t, ok, ok ? "" : std::string(StatusText(r.Status)) + (r.Reason.empty() ? "" : " (" + r.Reason + ")"));
   }
   std::fprintf(stderr, "Batch: %zu tasks started, %d failed\n", result.Tasks.size(),
                result.Failed());
+  // A scratch file error (such as the OCR temp file on a full disk) lets
+  // the tasks go on, but their drawings are incomplete.
+  if (const std::string lost = cli::WorkFilesProblem(); !lost.empty()) {
+    std::fprintf(stderr, "drawmill-cli: %s\n", lost.c_str());
+    return kExitFailed;
+  }
   return result.Code == settings::kOk && result.Failed() == 0 ? kExitOk : kExitFailed;
 }
 

@@ -10,6 +10,7 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "shell/file_names.h"
 #include "vectors/vector_undo.h"
 #include "vectors/vectors_file.h"
@@ -41,6 +42,7 @@ CursorState gCursor;
 struct BandState {
   BandShape shape = BandShape::None;
   platform::ScreenPoint a, b;
+  platform::ScreenPoint from, to;  // the arc's ends
 };
 BandState gBand;
 
@@ -80,8 +82,8 @@ void InvertCursor(const CursorState& c) {
   platform::SetClipRect(a.Left, a.Top + 1, a.Right, a.Bottom);
   platform::DrawRect(cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1);
   int32_t reachLow = 0, reachHigh = -1;
-  if (c.kind == CursorKind::RasterPen && gDisplay.PenSize >= 2) {
-    int32_t s = gDisplay.PenSize;
+  if (c.kind == CursorKind::RasterPen && raster::gRasterPen.PenSize >= 2) {
+    int32_t s = raster::gRasterPen.PenSize;
     reachLow = s % 2 ? (s - 1) / 2 : s / 2 - 1;
     reachHigh = s % 2 ? (s - 1) / 2 : s / 2;
   } else if (c.kind == CursorKind::VectorPick && gDisplay.GrabSnap > 0) {
@@ -117,6 +119,15 @@ void InvertBand(const BandState& b) {
     case BandShape::Rectangle: platform::DrawRect(l, t, r, btm); break;
     case BandShape::Ellipse: platform::DrawEllipse(l, t, r, btm); break;
     case BandShape::Focus: platform::DrawFocusRect(l, t, r, btm); break;
+    case BandShape::Arc: {
+      // Screen angles count counter-clockwise with y growing upwards.
+      const double cx = (l + r) / 2.0, cy = (t + btm) / 2.0;
+      double start = std::atan2(cy - b.from.Y, b.from.X - cx) * kDegreesPerRadian;
+      double span = std::atan2(cy - b.to.Y, b.to.X - cx) * kDegreesPerRadian - start;
+      if (span <= 0) span += 360;
+      platform::DrawArc(l, t, r, btm, start, span);
+      break;
+    }
     case BandShape::None: break;
   }
   platform::ResetClip();
@@ -390,10 +401,19 @@ void RedrawEdit(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int64_t pixels = int64_t(gView.WindowWidth) * gView.WindowHeight;
   int32_t l = w.Left, t = w.Top, r = w.Right, b = w.Bottom;
   if (pixels > kWholeRedrawPixels) {
-    l = std::min(x1, x2) - kEditMargin;
-    r = std::max(x1, x2) + kEditMargin;
-    t = std::min(y1, y2) - kEditMargin;
-    b = std::max(y1, y2) + kEditMargin;
+    l = std::max(std::min(x1, x2) - kEditMargin, w.Left);
+    r = std::min(std::max(x1, x2) + kEditMargin, w.Right);
+    t = std::max(std::min(y1, y2) - kEditMargin, w.Top);
+    b = std::min(std::max(y1, y2) + kEditMargin, w.Bottom);
+    // Where the view is reduced a screen pixel shows several image pixels:
+    // the rectangle grows to whole screen pixels, so that none of them is
+    // redrawn from only part of its image pixels.
+    auto sx = [](int32_t x) { return ImageToScreen(x, 0).X; };
+    auto sy = [](int32_t y) { return ImageToScreen(0, y).Y; };
+    while (l > w.Left && sx(l - 1) == sx(l)) --l;
+    while (r < w.Right && sx(r + 1) == sx(r)) ++r;
+    while (t > w.Top && sy(t - 1) == sy(t)) --t;
+    while (b < w.Bottom && sy(b + 1) == sy(b)) ++b;
   }
   const bool cursorWasUp = gCursor.shown;
   CursorState cursor = gCursor;
@@ -427,8 +447,19 @@ void ShowRubberBand(BandShape shape, platform::ScreenPoint a, platform::ScreenPo
   const bool cursorWasUp = gCursor.shown;
   if (cursorWasUp) InvertCursor(gCursor);
   if (gBand.shape != BandShape::None) InvertBand(gBand);
-  gBand = {shape, a, b};
+  gBand = {shape, a, b, {}, {}};
   if (shape != BandShape::None) InvertBand(gBand);
+  if (cursorWasUp) InvertCursor(gCursor);
+  platform::PresentCanvas();
+}
+
+void ShowArcBand(platform::ScreenPoint a, platform::ScreenPoint b, platform::ScreenPoint from,
+                 platform::ScreenPoint to) {
+  const bool cursorWasUp = gCursor.shown;
+  if (cursorWasUp) InvertCursor(gCursor);
+  if (gBand.shape != BandShape::None) InvertBand(gBand);
+  gBand = {BandShape::Arc, a, b, from, to};
+  InvertBand(gBand);
   if (cursorWasUp) InvertCursor(gCursor);
   platform::PresentCanvas();
 }

@@ -33,17 +33,16 @@ inline constexpr platform::Rgb kRed{255, 0, 0}, kMagenta{255, 0, 255}, kBlue{0, 
 
 struct DisplayState {
   bool ShowRaster = false, ShowVectors = false, ShowBoth = false;
-  bool LineColours = true;          // coloured pens per entity kind
+  bool LineColours = false;         // coloured pens per entity kind
   bool GrabPointsShown = false;     // "Line, Arc, Circle, Text\tG"
   bool PolylineGrabPoints = false;  // "Polyline\tP"
   int32_t GrabPointSize = 2;        // half side of a grab mark, points (1..5)
   bool TextExtents = true;          // string boxes
   bool GuideLineCursor = false;     // "Guide Line" rather than "Pointer"
-  int32_t PenSize = 1;              // raster pen (1..5), shown by the cursor
   int32_t GrabSnap = 1;             // pick tolerance of the vector tools, pixels (0, 1, 2, 4, 8)
   int32_t TextDisplayMode = 1;      // 1 strings, 0 characters (mirrors the OCR setting)
   // Pens in use: lines and points, arcs, circles, polyline segments.
-  platform::Rgb LinePen = kRed, ArcPen = kMagenta, CirclePen = kBlue, PolyPen = kGreen;
+  platform::Rgb LinePen = kRed, ArcPen = kRed, CirclePen = kRed, PolyPen = kRed;
 };
 extern DisplayState gDisplay;
 
@@ -79,10 +78,15 @@ void EraseProgramCursor();
 bool ProgramCursorShown();
 
 // Rubber bands in screen points, drawn by inverting.
-enum class BandShape { None, Line, Rectangle, Ellipse, Focus };
+enum class BandShape { None, Line, Rectangle, Ellipse, Focus, Arc };
 void ShowRubberBand(BandShape shape, platform::ScreenPoint a, platform::ScreenPoint b);
 void EraseRubberBand();
 BandShape RubberBandShown();
+// The arc band: the part of the circle in the square `a`-`b` from the
+// point `from` counter-clockwise on the screen to the point `to` (all in
+// screen points). It replaces the band shown, as `ShowRubberBand` does.
+void ShowArcBand(platform::ScreenPoint a, platform::ScreenPoint b, platform::ScreenPoint from,
+                 platform::ScreenPoint to);
 
 // Start-up state.
 void ResetDisplay();

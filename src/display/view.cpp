@@ -65,6 +65,7 @@ void MoveWindow(bool vertical, int32_t d) {
 
 bool Redrawn() {
   Normalise();
+  FitToView();
   RedrawView();
   UpdateScrollBars();
   return true;
@@ -100,6 +101,120 @@ void Layout(int32_t clientWidth, int32_t clientHeight, int32_t vScrollWidth,
   v.ViewWidth = clientWidth - vScrollWidth - 1;
   v.ViewHeight = clientHeight - kStatusBarHeight - kToolbarHeight - hScrollHeight - 1;
   RefreshDerived();
+  if (PictureOpen()) FitToView();
+}
+
+namespace {
+
+// Grows [lo, hi] to `size` items about its centre, inside [0, last].
+void GrowSpan(int32_t& lo, int32_t& hi, int32_t size, int32_t last) {
+  const int32_t have = hi - lo + 1;
+  if (size <= have || last < 0) return;
+  const int32_t extra = size - have;
+  lo -= extra / 2;
+  hi += extra - extra / 2;
+  if (lo < 0) {
+    hi -= lo;
+    lo = 0;
+  }
+  if (hi > last) {
+    lo -= hi - last;
+    hi = last;
+  }
+  lo = std::max(lo, 0);
+}
+
+}  // namespace
+
+void FitToView() {
+  auto& v = gView;
+  if (!v.FillView || !PictureOpen() || v.ViewWidth <= 0 || v.ViewHeight <= 0) return;
+  RefreshDerived();
+  if (v.WindowWidth <= 0 || v.WindowHeight <= 0) return;
+  auto& w = Window();
+  // The columns and rows the view holds at this scale (a hair of slack so
+  // that an exact fit is not lost to rounding).
+  const int32_t cols = int32_t(std::floor(v.ViewWidth / v.Scale + 1e-6));
+  const int32_t rows = int32_t(std::floor(v.ViewHeight / v.Scale + 1e-6));
+  GrowSpan(w.Left, w.Right, cols, PictureWidth() - 1);
+  GrowSpan(w.Top, w.Bottom, rows, PictureHeight() - 1);
+  RefreshDerived();
+}
+
+namespace {
+
+// The picture point the last wheel steps zoomed about, kept while the
+// mouse stays put, so that steps in and back out return to the same view
+// instead of drifting by a rounding each step.
+struct WheelAnchor {
+  int32_t px = -1, py = -1;
+  double ix = 0, iy = 0;
+  raster::WorkWindow after{};
+};
+WheelAnchor gWheelAnchor;
+
+bool SameWindow(const raster::WorkWindow& a, const raster::WorkWindow& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+}  // namespace
+
+bool WheelZoom(int32_t px, int32_t py, int steps) {
+  auto& v = gView;
+  if (steps == 0 || !PictureOpen() || !InViewArea(px, py) || v.ViewWidth <= 0 ||
+      v.ViewHeight <= 0)
+    return false;
+  const auto& w = Window();
+  const double s = v.Scale;
+  // The picture point under the mouse, in fractional pixels.
+  auto& a = gWheelAnchor;
+  if (a.px != px || a.py != py || !SameWindow(a.after, w)) {
+    a.px = px;
+    a.py = py;
+    a.ix = w.Left + px / s;
+    a.iy = w.Top + (py - kToolbarHeight) / s;
+  }
+  const double whole = std::min(double(v.ViewWidth) / PictureWidth(),
+                                double(v.ViewHeight) / PictureHeight());
+  const double wanted = std::clamp(s * std::pow(kWheelZoomStep, steps), std::min(whole, s),
+                                   std::max(kMaxWheelScale, s));
+  if (wanted == s) return false;
+  const int32_t cols = std::max(int32_t(std::floor(v.ViewWidth / wanted)), 1);
+  const int32_t rows = std::max(int32_t(std::floor(v.ViewHeight / wanted)), 1);
+  // The scale those whole columns and rows are shown at.
+  const double s2 = std::min(double(v.ViewWidth) / cols, double(v.ViewHeight) / rows);
+  const int32_t left = int32_t(std::lround(a.ix - px / s2));
+  const int32_t top = int32_t(std::lround(a.iy - (py - kToolbarHeight) / s2));
+  raster::WorkWindow next{left, top, left + cols - 1, top + rows - 1};
+  // Kept inside the picture by moving, not by shrinking.
+  auto inside = [](int32_t& lo, int32_t& hi, int32_t last) {
+    if (hi > last) { lo -= hi - last; hi = last; }
+    if (lo < 0) { hi -= lo; lo = 0; }
+    hi = std::min(hi, last);
+  };
+  inside(next.Left, next.Right, PictureWidth() - 1);
+  inside(next.Top, next.Bottom, PictureHeight() - 1);
+  ErasePendingWindow();
+  Window() = next;
+  Redrawn();
+  a.after = Window();
+  return true;
+}
+
+bool DragPan(const raster::WorkWindow& start, int32_t dx, int32_t dy) {
+  if (!PictureOpen()) return false;
+  const double s = gView.Scale > 0 ? gView.Scale : 1;
+  auto shift = [](int32_t lo, int32_t hi, int32_t d, int32_t last) {
+    return std::clamp(d, -lo, std::max(last - hi, 0));
+  };
+  const int32_t mx = shift(start.Left, start.Right, -int32_t(std::lround(dx / s)), PictureWidth() - 1);
+  const int32_t my = shift(start.Top, start.Bottom, -int32_t(std::lround(dy / s)), PictureHeight() - 1);
+  raster::WorkWindow next{start.Left + mx, start.Top + my, start.Right + mx, start.Bottom + my};
+  const auto& w = Window();
+  if (next.Left == w.Left && next.Top == w.Top && next.Right == w.Right && next.Bottom == w.Bottom)
+    return false;
+  Window() = next;
+  return Redrawn();
 }
 
 void RefreshDerived() {
@@ -357,6 +472,10 @@ void UpdateScrollBars() {
   }
   platform::SetScrollBar(true, gView.PanLimitY, ScrollPosition(true));
   platform::SetScrollBar(false, gView.PanLimitX, ScrollPosition(false));
+  // The thumbs show how much of the picture is in view.
+  const auto& w = Window();
+  platform::SetScrollPage(true, w.Top, w.Bottom - w.Top + 1, gView.PanLimitY + 1);
+  platform::SetScrollPage(false, w.Left, w.Right - w.Left + 1, gView.PanLimitX + 1);
 }
 
 void BeginWindowDrag(int32_t px, int32_t py) {
@@ -387,8 +506,12 @@ void EndWindowDrag(int32_t px, int32_t py) {
                          std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
   gView.WindowPending = true;
   gView.PendingShown = true;
+  if (gView.ZoomOnRelease) ReDraw();
 }
 
-void ResetView() { gView = ViewState{}; }
+void ResetView() {
+  gView = ViewState{};
+  gWheelAnchor = WheelAnchor{};
+}
 
 }  // namespace display

@@ -59,6 +59,13 @@ struct ViewState {
   int32_t ZoomHalf = 0;   // half side of the cursor zoom's square, pixels
   // Screen size of one pixel's cell at the current scale, and half of it.
   int32_t CellSize = 1, HalfCell = 0;
+  // After every zoom and resize the window grows, at the same scale, to
+  // all of the view that the picture can fill, so no part of the view
+  // stays empty while the picture goes on there (`FitToView`).
+  bool FillView = true;
+  // A window dragged in window mode is zoomed to when the button is let
+  // go (otherwise it waits for ReDraw, Zoom In or a raster operation).
+  bool ZoomOnRelease = true;
 };
 extern ViewState gView;
 
@@ -111,6 +118,22 @@ bool Fill();                         // 239
 bool Previous();                     // 233
 bool CentreOnCursor(ImagePoint cursor);  // 286
 bool ReDraw();                       // 222: applies a pending window, redraws
+
+// Grows the window about its centre to the columns and rows the view
+// shows at the window's scale, moved back inside the picture where it
+// would leave it and clamped to it. Nothing when `FillView` is off.
+void FitToView();
+
+// Wheel zoom: `steps` notches (positive: in) about the screen point
+// (px, py), which keeps the picture point under it (within one pixel).
+// Each notch scales by `kWheelZoomStep`; zooming out stops at the whole
+// picture, zooming in at `kMaxWheelScale` screen points per pixel. Not
+// pushed onto the history. True when the window changed.
+inline constexpr double kWheelZoomStep = 1.25, kMaxWheelScale = 64;
+bool WheelZoom(int32_t px, int32_t py, int steps);
+// Panning by dragging: the window `start` moved by (dx, dy) screen points
+// (the picture follows the mouse), kept inside the picture. Not pushed.
+bool DragPan(const raster::WorkWindow& start, int32_t dx, int32_t dy);
 
 // Panning, without pushing onto the history.
 enum class Pan { LineUp, LineDown, PageUp, PageDown, LineLeft, LineRight, PageLeft, PageRight };

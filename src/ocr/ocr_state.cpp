@@ -1,6 +1,7 @@
 // ocr_state.cpp: see ocr_state.h.
 #include "ocr/ocr_state.h"
 
+#include "ocr/engine.h"
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/recognition.h"
@@ -12,6 +13,7 @@ void ResetOcr() {
   ResetOcrSettings();
   ResetNetworks();
   ResetTextTables();
+  ResetOcrEngine();
   gOcrStartRecord = 0;
 }
 

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ocr/line_separation.h"
 #include "ocr/line_work.h"
 #include "ocr/objects.h"
+#include "ocr/refined_text.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/strings.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "vectors/vectors_file.h"
 
 namespace ocr {
@@ -92,6 +95,9 @@ void FindTextAreas(int32_t first, int32_t last, bool write) {
   vectors::SeekEnd();
   for (int32_t p = first; p <= last; ++p) At(p).AreaId = 0;
   int32_t areas = 0;
+  // Refined runs reach as far down as across, so the words of a label
+  // that reads up or down stay in one area.
+  const int32_t across = refine::RefinementOn() ? s.MaxCharHeight : s.MaxCharHeight / 3;
   for (int32_t p = first; p <= last; ++p) {
     if (At(p).AreaId != 0) continue;
     At(p).AreaId = ++areas;
@@ -103,8 +109,8 @@ void FindTextAreas(int32_t first, int32_t last, bool write) {
         // Identification finds objects row by row, so YMin never decreases.
         if (c.Box.YMin > b.YMax + s.MaxCharHeight) break;
         if (c.AreaId == 0 && c.Box.XMin <= b.XMax + s.MaxCharWidth &&
-            c.Box.XMax >= b.XMin - s.MaxCharWidth && c.Box.YMin <= b.YMax + s.MaxCharHeight / 3 &&
-            c.Box.YMax >= b.YMin - s.MaxCharHeight / 3) {
+            c.Box.XMax >= b.XMin - s.MaxCharWidth && c.Box.YMin <= b.YMax + across &&
+            c.Box.YMax >= b.YMin - across) {
           c.AreaId = areas;
           b.XMin = std::min(b.XMin, c.Box.XMin);
           b.YMin = std::min(b.YMin, c.Box.YMin);
@@ -205,7 +211,13 @@ int RecogniseText() {
   // scratch copy first, so the letters they touch are found and rendered
   // on their own; the raster is put back before returning.
   std::vector<uint8_t> parted;
-  if (RemoveLongStraights(img, w, s.MaxCharWidth, s.MaxCharHeight) > 0) parted = img.Bits;
+  int64_t partedPixels = RemoveLongStraights(img, w, s.MaxCharWidth, s.MaxCharHeight);
+  if (refine::RefinementOn()) {
+    partedPixels += RemoveLongRuns(img, w, s.MaxCharWidth, s.MaxCharHeight);
+    PartedCopy().clear();
+    if (partedPixels > 0) PartedCopy() = img.Bits;
+  }
+  if (partedPixels > 0) parted = img.Bits;
   struct Restore {
     std::vector<uint8_t>& bits;
     const std::vector<uint8_t>& from;
@@ -215,6 +227,8 @@ int RecogniseText() {
   const int32_t n = IdentifyObjects(w.Left + 1, w.Top + 1, w.Right - 1, w.Bottom - 1,
                                     s.MaxCharWidth, s.MaxCharHeight);
   img.Bits = parted.empty() ? restore.from : parted;
+  // Outside a conversion run nothing masks the characters on this copy.
+  if (!usePrepared) std::vector<uint8_t>().swap(PartedCopy());
   if (n == 0) return 0;
 
   const int32_t first = gCharTable.FirstNewChar;
@@ -247,6 +261,11 @@ int RecogniseText() {
     }
     int32_t rotation = 0;
     const bool autoRotate = s.OcrRotation == kAutoRotation;
+    if (autoRotate && refine::RefinementOn()) {
+      (void)OrientArea(g, e);
+      g = e + 1;
+      continue;
+    }
     if (autoRotate) rotation = (wide > tall && wide >= square) ? 900 : 0;
     else rotation = ((360 - s.OcrRotation) % 360 + 360) % 360 * 10;
     for (int32_t p = g; p <= e; ++p) At(p).Rotation = rotation;

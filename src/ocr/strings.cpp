@@ -8,9 +8,11 @@
 
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
+#include "ocr/refined_text.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 
 namespace ocr {
 
@@ -267,6 +269,13 @@ void LineMetrics(int32_t a, int32_t b) {
 
 }  // namespace
 
+CharBox ToReadingFrame(const CharBox& b, int32_t rotation, int32_t w, int32_t h) {
+  return ToFrame(b, rotation, w, h);
+}
+CharBox FromReadingFrame(const CharBox& f, int32_t rotation, int32_t w, int32_t h) {
+  return FromFrame(f, rotation, w, h);
+}
+
 void BuildLines(int32_t first, int32_t last) {
   if (last < first) return;
   const auto& s = gOcrSettings;
@@ -338,7 +347,8 @@ void BuildLines(int32_t first, int32_t last) {
       SmallMarks(p, e, st, sb);
       DotsOfIJ(p, e);
       CaseRules(p, e);
-      ZeroAndO(p, e);
+      if (refine::RefinementOn()) ZeroAndOByNeighbours(p, e);
+      else ZeroAndO(p, e);
     }
     p = e + 1;
   }
@@ -400,6 +410,7 @@ void BuildLines(int32_t first, int32_t last) {
 }
 
 int BuildStrings() {
+  if (refine::RefinementOn()) return BuildRefinedStrings();
   const auto& s = gOcrSettings;
   const std::string& path = OcrTempPath();
   {

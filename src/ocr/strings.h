@@ -8,7 +8,14 @@
 #pragma once
 #include <cstdint>
 
+#include "ocr/text_tables.h"
+
 namespace ocr {
+
+// A box of an image of w x h pixels turned into the reading frame of
+// `rotation` (text read left to right, y down), and back.
+CharBox ToReadingFrame(const CharBox& b, int32_t rotation, int32_t w, int32_t h);
+CharBox FromReadingFrame(const CharBox& f, int32_t rotation, int32_t w, int32_t h);
 
 // Lowest and highest accepted text length of one string; longer texts are
 // cut to this many bytes.

@@ -30,6 +30,10 @@ void MessageBox(const std::string& text, const std::string& title,
                 Icon icon = Icon::Warning);
 bool AskYesNo(const std::string& text, const std::string& title,
               Icon icon = Icon::Question);
+// The question before unsaved work would be lost: "Save", "Discard" or
+// "Cancel" (Cancel also when the question is closed without an answer).
+enum class Choice { Save, Discard, Cancel };
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title);
 
 // Status fields. `StatusLine` shows at most 56 characters; `ProgressBar`
 // takes step 0 (empty), 1 (one more of ten cells), 2 (all cells).
@@ -69,6 +73,7 @@ struct FileDialog {
   std::string defaultExtension;  // without the dot
   int filterIndex = 1;
   std::string path;
+  bool mayCreate = false;  // an open dialog that also takes a new file's name
 };
 bool OpenFileDialog(FileDialog& dialog);
 bool SaveFileDialog(FileDialog& dialog);
@@ -141,6 +146,10 @@ struct ToolbarLayout {
   int32_t GlyphX0 = 0, GlyphStep = 0, GlyphY = 0;
   int32_t Height = 0;           // of the strip
   int32_t StatusBarHeight = 0;  // of the status bar along the bottom
+  // Per button, when given: its tooltip and the command it sends (for the
+  // overflow menu of buttons a narrow window cannot show).
+  std::vector<std::string> Tooltips;
+  std::vector<int> Commands;
 };
 void SetToolbarLayout(const ToolbarLayout& layout);
 
@@ -162,11 +171,35 @@ struct WindowEvents {
   bool (*CloseRequested)() = nullptr;
   void (*Timer)(int id) = nullptr;
   void (*Activated)(bool active) = nullptr;
+  // Navigation beyond the command table (navigation.h): wheel notches at a
+  // point (positive: away from the user), a middle-button drag (phase 0
+  // press, 1 move, 2 release), files dropped onto the window, and every
+  // mouse position for the coordinate field (`inside` false when the mouse
+  // left the window).
+  void (*Wheel)(int32_t x, int32_t y, int steps) = nullptr;
+  void (*PanDrag)(int phase, int32_t x, int32_t y) = nullptr;
+  void (*FilesDropped)(const std::vector<std::string>& paths) = nullptr;
+  void (*Hover)(int32_t x, int32_t y, bool inside) = nullptr;
 };
 void SetWindowEvents(const WindowEvents& events);
 
 // Scroll bars: range 0..`maximum`, thumb at `position`.
 void SetScrollBar(bool vertical, int32_t maximum, int32_t position);
+// The thumb's size: `visible` of `total` rows (columns) are in view from
+// `first`. A platform that draws proportional thumbs shows it so, and
+// reports a dragged thumb as the position `SetScrollBar` gave moved by as
+// many rows as the thumb's start moved.
+void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total);
+// The status bar's field of the mouse position (pixels and drawing units).
+void CoordinateField(const std::string& text);
+// The folder file dialogs open in when they are given no path with a
+// folder of its own; a dialog left with OK moves it to the chosen file's
+// folder. "" until set (the current folder).
+void SetFileDialogFolder(const std::string& folder);
+std::string FileDialogFolder();
+// The File menu's list of recently used files, newest first; choosing one
+// reports it through `WindowEvents::FilesDropped`.
+void SetRecentFiles(const std::vector<std::string>& paths);
 
 // Cursor over the client area. `CursorPosition` is false when the mouse
 // is outside the window.

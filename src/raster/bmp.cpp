@@ -83,8 +83,16 @@ int ReadBmp(std::FILE* file) {
   if (std::fread(colourTable.data(), 1, tableBytes, file) != tableBytes) return kBadFile;
 
   const int64_t stride = (width + 31) / 32 * 4;
-  if (int64_t(pixelOffset) > fileBytes || height > (fileBytes - pixelOffset) / stride)
+  if (int64_t(pixelOffset) > fileBytes) {
+    RefuseBecause("its pixels would start at byte " + std::to_string(pixelOffset) +
+                  ", past its end at " + std::to_string(fileBytes));
     return kBadFile;
+  }
+  if (height > (fileBytes - pixelOffset) / stride) {
+    RefuseBecause("its header gives " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels, more than its " + std::to_string(fileBytes) + " bytes hold");
+    return kBadFile;
+  }
   if (std::fseek(file, long(pixelOffset), SEEK_SET) != 0) return kBadFile;
 
   img.Width = int32_t(width);

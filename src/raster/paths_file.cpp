@@ -2,6 +2,7 @@
 #include "raster/paths_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <bit>
 
 #include "common/files.h"
@@ -38,6 +39,14 @@ void WriteErrorMessage() {
 int32_t NextBlackInRow(const uint8_t* row, int32_t from, int32_t to) {
   int32_t x = from;
   while (x <= to) {
+    if ((x & 63) == 0 && x + 63 <= to) {  // paper eight bytes at a time
+      uint64_t v;
+      std::memcpy(&v, row + (x >> 3), 8);
+      if (v == ~uint64_t(0)) {
+        x += 64;
+        continue;
+      }
+    }
     const uint8_t ink = uint8_t(~row[x >> 3]) & uint8_t(0xFFu >> (x & 7));
     if (ink != 0) {
       const int32_t found = (x & ~7) + std::countl_zero(ink);

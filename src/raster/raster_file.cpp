@@ -10,6 +10,7 @@
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_formats.h"
 #include "raster/raster_image.h"
 
@@ -27,14 +28,27 @@ void ShowError(const std::string& text) {
   platform::RepaintWindow();
 }
 
+std::string gRefusal;  // see `RefuseBecause`
+
+// Files shorter than this hold no header of any format read here.
+constexpr int64_t kShortestHeader = 16;
+
 // What `ReadRasterFile` shows for a reader's code.
-void ShowReadFailure(int code) {
+void ShowReadFailure(int code, int64_t fileBytes) {
+  if (TakeTiffReadFailureShown()) return;  // its one message named the file
   const std::string path = common::Lower(gRasterImage.RasterPath);
+  if (code == kBadFile && gRefusal.empty() && fileBytes >= 0 && fileBytes < kShortestHeader)
+    gRefusal = "it is " + std::to_string(fileBytes) + " bytes, too short for a raster header";
   switch (code) {
     case kTileDeclined:
+    case kReadReported:  // the grey route's readers have shown their message
       return;
     case kBadFile:
     case kBadRow:
+      if (!gRefusal.empty()) {
+        ShowError(path + " \nRaster File has not been opened\n(" + gRefusal + ")");
+        return;
+      }
       platform::FileErrorDialog();
       platform::RepaintWindow();
       return;
@@ -49,26 +63,38 @@ void ShowReadFailure(int code) {
   }
 }
 
-// What `WriteRasterFile` shows for a writer's code; the path is the loaded
-// image's, also when saving elsewhere.
-void ShowWriteFailure(int code) {
-  const std::string path = common::Lower(gRasterImage.RasterPath);
+// What `WriteRasterFile` shows for a writer's code: the path is the file
+// being written, and `why` (the file layer's reason, such as "No space left
+// on device") follows when known.
+void ShowWriteFailure(int code, const std::string& why) {
+  const std::string path = common::Lower(gRasterSave.SavePath);
+  const std::string tail = why.empty() ? "" : "\n(" + why + ")";
   switch (code) {
     case kBadRow:
-      ShowError(path + " \nError writing to Raster file");
+      ShowError(path + " \nError writing to Raster file" + tail);
       return;
     case kNoMemory:
-      ShowError(path + " \nError Encoding Image");
+      ShowError(path + " \nError Encoding Image" + tail);
       return;
     case kNoDecodeMemory:
       ShowError(path + " \nUnable to allocate Encode memory");
       return;
     default:
-      ShowError(path + " \nUnrecognised error in Encoding Raster file");
+      ShowError(path + " \nUnrecognised error in Encoding Raster file" + tail);
   }
 }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// Readers of the grey route (binarise.h), by containment as the others.
+int (*GreyReaderFor(const std::string& type))(const std::string&) {
+  if (Contains(type, "PNG")) return ReadPng;
+  if (Contains(type, "JPG") || Contains(type, "JPEG")) return ReadJpeg;
+  if (Contains(type, "PBM") || Contains(type, "PGM") || Contains(type, "PPM") ||
+      Contains(type, "PNM"))
+    return ReadPnm;
+  return nullptr;
+}
 
 // Copies `bytes` bytes of a bit row that starts `shift` (0..7) bits into
 // `from`; with a shift, `from` must hold one byte more.
@@ -82,6 +108,8 @@ void CopyBits(const uint8_t* from, int shift, uint8_t* to, int32_t bytes) {
 }
 
 }  // namespace
+
+void RefuseBecause(std::string reason) { gRefusal = std::move(reason); }
 
 int64_t FileLength(std::FILE* file) {
   struct stat st {};
@@ -149,10 +177,22 @@ void TakeRow(int32_t r, uint8_t* out, int32_t n) {
 
 int ReadRasterFile() {
   RasterImage& img = gRasterImage;
+  // A pipe would block the open (or the read) for ever, a device such as
+  // /dev/zero never ends, and a folder or an empty file holds no image:
+  // each is refused with its reason before any reader sees it.
+  if (const std::string why = common::InputFileProblem(img.RasterPath, INT64_MAX);
+      !why.empty()) {
+    img.Resolution = 0;
+    ShowError(common::Lower(img.RasterPath) + " \nRaster File has not been opened\n(it " + why +
+              ")");
+    return kBadFile;
+  }
   platform::WaitCursor(true);
   img.LoadedCompression = 0;
+  gRefusal.clear();
   const std::string type = common::Upper(img.RasterExtension);
   int result = kOk;
+  int64_t fileBytes = -1;
   if (Contains(type, "TIF")) {
     result = ReadTiff(img.RasterPath);
   } else {
@@ -167,19 +207,27 @@ int ReadRasterFile() {
                                 : Contains(type, "IMG") ? ReadGemImg
                                 : Contains(type, "BMP") ? ReadBmp
                                                         : nullptr;
-    if (reader == nullptr) {
+    // The grey route's readers open the file themselves.
+    int (*grey)(const std::string&) = reader == nullptr ? GreyReaderFor(type) : nullptr;
+    if (reader == nullptr && grey == nullptr) {
       std::fclose(file);
       platform::WaitCursor(false);
       img.Resolution = 0;
       ShowError("Invalid Raster File Type");
       return kBadFile;
     }
-    result = reader(file);
-    std::fclose(file);
+    fileBytes = FileLength(file);
+    if (grey != nullptr) {
+      std::fclose(file);
+      result = grey(img.RasterPath);
+    } else {
+      result = reader(file);
+      std::fclose(file);
+    }
   }
   if (result != kOk) {
     platform::WaitCursor(false);
-    ShowReadFailure(result);
+    ShowReadFailure(result, fileBytes);
     platform::ProgressBar(0);
     img.Resolution = 0;
     return result;
@@ -205,26 +253,26 @@ int WriteRasterFile() {
     return kBadFile;
   }
   int result = kOk;
+  std::string why;
   {
     common::SaveFile out;
     if (!out.Open(gRasterSave.SavePath)) {
-      if (type != "TIF") {
-        platform::WaitCursor(false);
-        ShowError(common::Lower(gRasterSave.SavePath) + " \nRaster File has not been opened");
-        return kBadFile;
-      }
-      // The TIFF writer opens its file itself; its open failure is -1.
-      result = kBadFile;
-    } else {
-      result = writer(out);
-      // Closing is where buffered data reaches the disk: a failure there is
-      // a write error, and the target keeps its old contents.
-      if (result == kOk && !out.Commit()) result = kBadRow;
+      // Every format, TIFF too, says why the file could not be made: a
+      // folder, pipe or device, a read-only file or folder, a full disk.
+      platform::WaitCursor(false);
+      ShowError(common::Lower(gRasterSave.SavePath) + " \nRaster File has not been opened" +
+                (out.Error().empty() ? "" : "\n(" + out.Error() + ")"));
+      return kBadFile;
     }
+    result = writer(out);
+    // Closing is where buffered data reaches the disk: a failure there is
+    // a write error, and the target keeps its old contents.
+    if (result == kOk && !out.Commit()) result = kBadRow;
+    why = out.Error();
   }
   platform::WaitCursor(false);
   if (result == kOk) return kOk;
-  ShowWriteFailure(result);
+  ShowWriteFailure(result, why);
   return result;
 }
 
@@ -304,6 +352,7 @@ void ResetRasterFiles() {
   gTiffWarnings = true;
   platform::CheckMenuItem(kTiffWarningsItem, true);
   ResetPcxMemory();
+  gBinarise = BinariseChoice{};
 }
 
 }  // namespace raster

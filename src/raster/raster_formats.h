@@ -17,6 +17,11 @@ namespace common { class SaveFile; }
 
 namespace raster {
 
+// A read that failed after libtiff reported why: the TIFF reader has
+// shown one message with the file's name and libtiff's first report, so
+// raster_file.cpp shows nothing more for it. Cleared when taken.
+bool TakeTiffReadFailureShown();
+
 // Multi-byte header fields, one at a time in the format's byte order
 // (BMP and PCX little-endian, GEM IMG big-endian).
 enum class ByteOrder { Little, Big };
@@ -46,6 +51,12 @@ inline void Put32(uint8_t* p, ByteOrder order, uint32_t v) {
 // Bytes in an open file (its length, whatever the position); -1 when
 // unknown. The position is left where it was.
 int64_t FileLength(std::FILE* file);
+
+// A reader that refuses a file for a reason it can name ("its header gives
+// 200000 x 200000 pixels, more than its 78 bytes hold") says so here before
+// it returns kBadFile; the refusal message then shows the reason in place
+// of the general file-format dialog. Cleared before every read.
+void RefuseBecause(std::string reason);
 
 // The row source a header step hands to the shared row loop.
 struct RowReader {

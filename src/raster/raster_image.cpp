@@ -29,9 +29,16 @@ void FreeBuffer(std::vector<uint8_t>& b) { std::vector<uint8_t>().swap(b); }
 int AllocateImage() {
   RasterImage& img = gRasterImage;
   FreeBuffer(img.Bits);
-  if (img.Width <= 0 || img.Height <= 0 || img.Width > kMaxImageExtent ||
-      img.Height > kMaxImageExtent)
-    return kNoMemory;
+  // The undo copy held pixels of the image this one replaces.
+  if (!gRasterBuffers.UndoCopy.empty()) {
+    FreeBuffer(gRasterBuffers.UndoCopy);
+    platform::EnableMenuItem(kEditRasterUndoItem, false);
+    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Disabled);
+  }
+  // A tile of an over-large image is a whole `gDrawingExtentLimit` (65536)
+  // wide or high, one more than an image made here may be.
+  const int32_t most = std::max(kMaxImageExtent, gDrawingExtentLimit);
+  if (img.Width <= 0 || img.Height <= 0 || img.Width > most || img.Height > most) return kNoMemory;
   img.Stride = StrideFor(img.Width);
   img.ImageBytes = int64_t(img.Stride) * img.Height;
   if (!common::TryAllocate(img.Bits, std::size_t(img.ImageBytes), 0xFF)) return kNoMemory;

@@ -6,12 +6,16 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
+#include "common/parallel.h"
 #include "common/text.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
+#include "raster/row_scan.h"
 #include "settings/settings.h"
 #include "vectorise/preparation.h"
 #include "vectorise/right_angle.h"
@@ -115,6 +119,134 @@ inline uint32_t Window3(const uint8_t* row, int32_t i) {
   return ~((uint32_t(row[i - 1]) << 16) | (uint32_t(row[i]) << 8) | row[i + 1]) & 0xFFFFFFu;
 }
 
+// --- The deletion table as a decision graph, evaluated on 64 pixels --------
+
+// The eight neighbours in the order the graph tests them (the order with
+// the fewest nodes): N, W, NW, NE, SW, SE, E, S.
+constexpr int kNeighbours = 8;
+constexpr uint16_t kNeighbourBits[kNeighbours] = {0200, 040, 0400, 0100, 04, 01, 010, 02};
+
+// A reduced, ordered decision graph of "the centre may go" for a black
+// centre. Ids 0 and 1 are the answers no and yes, node k is id k + 2 and
+// tests neighbour `Var`: `Hi` when it is black, `Lo` when white. Children
+// come before their parents.
+struct DecisionNode {
+  uint8_t Var = 0, Lo = 0, Hi = 0;
+};
+struct DecisionGraph {
+  std::array<DecisionNode, 96> Nodes{};
+  int Count = 0, Root = 0;
+};
+
+constexpr int AddDecisions(DecisionGraph& g, int depth, uint16_t code) {
+  if (depth == kNeighbours) return kDeletionTable[code | 020];
+  const int lo = AddDecisions(g, depth + 1, code);
+  const int hi = AddDecisions(g, depth + 1, uint16_t(code | kNeighbourBits[depth]));
+  if (lo == hi) return lo;
+  for (int k = 0; k < g.Count; ++k)
+    if (g.Nodes[k].Var == depth && g.Nodes[k].Lo == lo && g.Nodes[k].Hi == hi) return k + 2;
+  g.Nodes[g.Count] = {uint8_t(depth), uint8_t(lo), uint8_t(hi)};
+  return 2 + g.Count++;
+}
+constexpr DecisionGraph MakeDecisionGraph() {
+  DecisionGraph g;
+  g.Root = AddDecisions(g, 0, 0);
+  return g;
+}
+constexpr DecisionGraph kDecisions = MakeDecisionGraph();
+static_assert(kDecisions.Count > 0 && kDecisions.Count <= 96);
+
+// Lane i of the result is the graph's answer for lane i of `v` (one word
+// per neighbour, in `kNeighbourBits` order). Unrolled at compile time, so
+// every node is three word operations.
+template <std::size_t... I>
+inline uint64_t Decide(const uint64_t (&v)[kNeighbours], std::index_sequence<I...>) {
+  uint64_t val[kDecisions.Count + 2];
+  val[0] = 0;
+  val[1] = ~uint64_t(0);
+  ((val[I + 2] = val[kDecisions.Nodes[I].Lo] ^
+                 (v[kDecisions.Nodes[I].Var] &
+                  (val[kDecisions.Nodes[I].Hi] ^ val[kDecisions.Nodes[I].Lo]))),
+   ...);
+  return val[kDecisions.Root];
+}
+
+// Window rows as 64-bit words, 1 for black: word k (1 .. Words()) holds
+// columns X0 + 64 (k - 1) .. + 63, the first column in the top bit, where
+// X0 is the window's left edge rounded down to a byte. Words 0 and
+// Words() + 1 and every bit outside the window are 0, so neighbours can be
+// read one word past either side. Rows outside the window are all 0.
+class WordRows {
+ public:
+  WordRows() : img_(gRasterImage), w_(gWorkWindow) {
+    b0_ = w_.Left >> 3;
+    b1_ = w_.Right >> 3;
+    const int32_t x0 = b0_ * 8;
+    words_ = (w_.Right - x0) / 64 + 1;
+    firstMask_ = ~uint64_t(0) >> (w_.Left - x0);
+    lastMask_ = ~uint64_t(0) << (63 - (w_.Right - x0) % 64);
+  }
+  int32_t Words() const { return words_; }
+  int32_t Padded() const { return words_ + 2; }
+
+  void Load(int32_t y, uint64_t* out) const {
+    std::fill(out, out + Padded(), uint64_t(0));
+    if (y < w_.Top || y > w_.Bottom) return;
+    const uint8_t* row = img_.Bits.data() + std::size_t(y) * img_.Stride + b0_;
+    const int32_t bytes = b1_ - b0_ + 1;
+    int32_t k = 1, at = 0;
+    for (; at + 8 <= bytes; at += 8, ++k) {
+      uint64_t v;
+      std::memcpy(&v, row + at, 8);
+      out[k] = ~__builtin_bswap64(v);
+    }
+    if (at < bytes) {
+      uint64_t v = 0;
+      for (int32_t j = 0; j < 8; ++j)
+        v = (v << 8) | (at + j < bytes ? uint8_t(~row[at + j]) : 0u);
+      out[k] = v;
+    }
+    out[1] &= firstMask_;
+    out[words_] &= lastMask_;
+  }
+
+  // Turns the pixels set in `gone` (the word layout of `Load`) white in row y.
+  void Whiten(int32_t y, int32_t k, uint64_t gone) const {
+    uint8_t* row = gRasterImage.Bits.data() + std::size_t(y) * img_.Stride + b0_;
+    const int32_t at = (k - 1) * 8, bytes = b1_ - b0_ + 1;
+    if (at + 8 <= bytes) {
+      uint64_t v;
+      std::memcpy(&v, row + at, 8);
+      v |= __builtin_bswap64(gone);
+      std::memcpy(row + at, &v, 8);
+      return;
+    }
+    for (int32_t j = 0; at + j < bytes; ++j) row[at + j] |= uint8_t(gone >> (56 - 8 * j));
+  }
+
+ private:
+  const RasterImage& img_;
+  const WorkWindow w_;
+  int32_t b0_ = 0, b1_ = 0, words_ = 0;
+  uint64_t firstMask_ = 0, lastMask_ = 0;
+};
+
+// The pixels of word k of `C` (the row between `U` and `D`) that one
+// sub-pass removes: black, white on the side `mask` names, and
+// deletable by the table.
+inline uint64_t Deletions(const uint64_t* U, const uint64_t* C, const uint64_t* D, int32_t k,
+                          uint16_t mask) {
+  const uint64_t c = C[k];
+  // Neighbour words: the west neighbour of a pixel is one bit higher.
+  const uint64_t n = U[k], s = D[k];
+  const uint64_t w = (c >> 1) | (C[k - 1] << 63), e = (c << 1) | (C[k + 1] >> 63);
+  const uint64_t nw = (n >> 1) | (U[k - 1] << 63), ne = (n << 1) | (U[k + 1] >> 63);
+  const uint64_t sw = (s >> 1) | (D[k - 1] << 63), se = (s << 1) | (D[k + 1] >> 63);
+  const uint64_t side = mask == 0200 ? n : mask == 02 ? s : mask == 040 ? w : e;
+  const uint64_t v[kNeighbours] = {n, w, nw, ne, sw, se, e, s};
+  return c & ~side & Decide(v, std::make_index_sequence<std::size_t(kDecisions.Count)>{});
+}
+
 struct Band {
   int32_t First, Last;
 };
@@ -153,51 +285,100 @@ class Thinner {
 
   std::vector<uint8_t>& Changed() { return changed_; }
 
-  // One sub-pass over the band's eligible rows u + 2 .. v - 2. Decisions
-  // are made on row copies taken before the sub-pass touched them.
-  int32_t SubPass(const Band& b, uint16_t mask, int64_t& rowsDone, int64_t progressStep) {
-    const auto& w = gWorkWindow;
-    int32_t removed = 0;
-    const int32_t y0 = b.First + 2, y1 = b.Last - 2;
-    if (y0 > y1) return 0;
-    rows_.Load(y0 - 1, up_.data());
-    rows_.Load(y0, cur_.data());
-    const int32_t iFirst = rows_.IndexOf(w.Left), iLast = rows_.IndexOf(w.Right);
-    for (int32_t y = y0; y <= y1; ++y) {
-      rows_.Load(y + 1, down_.data());
-      uint8_t* out = gRasterImage.Bits.data() + std::size_t(y) * gRasterImage.Stride;
-      bool rowChanged = false;
-      const uint8_t *U = up_.data(), *C = cur_.data(), *D = down_.data();
-      for (int32_t i = iFirst; i <= iLast; ++i) {
-        if (i + 8 <= iLast + 1 && AllWhite8(C + i)) {  // paper: eight bytes at a time
-          i += 7;
-          continue;
-        }
-        uint32_t black = uint8_t(~C[i]);
-        if (black == 0) continue;  // no black pixel in these eight
-        // Three bytes of each row, 1 for black: pixel j of byte i is bit
-        // 15 - j, its left neighbour bit 16 - j, its right one bit 14 - j.
-        const uint32_t wu = Window3(U, i), wc = Window3(C, i), wd = Window3(D, i);
-        uint8_t* ob = out + (rows_.FirstColumnOf(i) >> 3);
-        while (black != 0) {
-          const int j = __builtin_clz(black) - 24;
-          black &= ~(0x80u >> j);
-          const int sh = 14 - j;
-          const uint32_t code =
-              (((wu >> sh) & 7u) << 6) | (((wc >> sh) & 7u) << 3) | ((wd >> sh) & 7u);
-          if ((code & mask) == 0 && kDeletionTable[code]) {
-            *ob |= uint8_t(0x80u >> j);
-            ++removed;
-            rowChanged = true;
+  // One sub-pass over the eligible rows First + 2 .. Last - 2 of every
+  // band. Every decision reads the picture as it stood when the sub-pass
+  // began, so the rows are cut into pieces that run on several threads: a
+  // piece reads its own rows before it changes them, and the rows just
+  // outside it from copies taken before any piece starts. (The bands'
+  // eligible rows lie at least two rows apart, so no other row read is
+  // written in the sub-pass.) Returns the pixels removed; `rowsDone`
+  // grows by the rows visited.
+  int32_t SubPass(const std::vector<Band>& bands, uint16_t mask, int64_t& rowsDone) {
+    std::vector<Band> segments;
+    int64_t total = 0;
+    for (const auto& b : bands)
+      if (b.First + 2 <= b.Last - 2) {
+        segments.push_back({b.First + 2, b.Last - 2});
+        total += b.Last - 4 - b.First + 1;
+      }
+    rowsDone += total;
+    if (total == 0) return 0;
+    constexpr int64_t kMinRowsPerPiece = 8;
+    const int64_t pieces = std::clamp<int64_t>(
+        std::min<int64_t>(int64_t(common::WorkerThreads()) * 4, total / kMinRowsPerPiece), 1,
+        total);
+    const int64_t perPiece = (total + pieces - 1) / pieces;
+    // Each piece: its parts (row ranges) in order.
+    std::vector<std::vector<Band>> parts;
+    {
+      std::vector<Band> piece;
+      int64_t left = perPiece;
+      for (Band seg : segments) {
+        while (seg.First <= seg.Last) {
+          const int32_t take = int32_t(std::min<int64_t>(left, seg.Last - seg.First + 1));
+          piece.push_back({seg.First, seg.First + take - 1});
+          seg.First += take;
+          left -= take;
+          if (left == 0) {
+            parts.push_back(std::move(piece));
+            piece.clear();
+            left = perPiece;
           }
         }
       }
-      if (rowChanged) changed_[y] = 1;
-      std::swap(up_, cur_);
-      std::swap(cur_, down_);
-      if (progressStep > 0 && ++rowsDone % progressStep == 0) platform::ProgressBar(1);
+      if (!piece.empty()) parts.push_back(std::move(piece));
     }
-    return removed;
+    const int32_t n = int32_t(parts.size()), padded = words_.Padded();
+    std::vector<uint64_t> edges(std::size_t(n) * 2 * std::size_t(padded));
+    auto edgeRow = [&](int32_t p, int side) {
+      return edges.data() + (std::size_t(p) * 2 + std::size_t(side)) * std::size_t(padded);
+    };
+    for (int32_t p = 0; p < n; ++p) {
+      words_.Load(parts[std::size_t(p)].front().First - 1, edgeRow(p, 0));
+      words_.Load(parts[std::size_t(p)].back().Last + 1, edgeRow(p, 1));
+    }
+    std::vector<int32_t> removed(std::size_t(n), 0);
+    common::RunPieces(n, [&](int32_t p) {
+      std::vector<uint64_t> buffer(3 * std::size_t(padded));
+      uint64_t* U = buffer.data();
+      uint64_t* C = U + padded;
+      uint64_t* D = C + padded;
+      const auto& list = parts[std::size_t(p)];
+      const int32_t words = words_.Words();
+      int32_t count = 0;
+      for (std::size_t q = 0; q < list.size(); ++q) {
+        const Band part = list[q];
+        if (q == 0)
+          std::copy(edgeRow(p, 0), edgeRow(p, 0) + padded, U);
+        else
+          words_.Load(part.First - 1, U);
+        words_.Load(part.First, C);
+        for (int32_t y = part.First; y <= part.Last; ++y) {
+          if (y == part.Last && q + 1 == list.size())
+            std::copy(edgeRow(p, 1), edgeRow(p, 1) + padded, D);
+          else
+            words_.Load(y + 1, D);
+          bool rowChanged = false;
+          for (int32_t k = 1; k <= words; ++k) {
+            if (C[k] == 0) continue;  // paper
+            const uint64_t gone = Deletions(U, C, D, k, mask);
+            if (gone == 0) continue;
+            words_.Whiten(y, k, gone);
+            count += raster::CountBits(gone);
+            rowChanged = true;
+          }
+          if (rowChanged) changed_[std::size_t(y)] = 1;
+          uint64_t* t = U;
+          U = C;
+          C = D;
+          D = t;
+        }
+      }
+      removed[std::size_t(p)] = count;
+    });
+    int32_t sum = 0;
+    for (int32_t r : removed) sum += r;
+    return sum;
   }
 
   // The interior pass: black pixels with four black side neighbours become
@@ -260,6 +441,7 @@ class Thinner {
 
  private:
   WindowRows rows_;
+  WordRows words_;
   std::vector<uint8_t> up_, cur_, down_, changed_;
 };
 
@@ -331,23 +513,12 @@ int32_t TrimLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t k, EndTes
 
 // --- Edit Raster commands ----------------------------------------------------
 
-constexpr int kEditRasterUndoItem = 280, kUndoButton = 11;
-
-// The raster undo copy of the window before a command changes it. The copy
-// holds whole rows and whole bytes, so it contains the window; `RasterChanged`
-// is set as for every raster edit.
+// The raster undo copy of the window before a command changes it
+// (`SaveUndo`, which also sets `RasterChanged`; without memory it has shown
+// its message and the command goes on).
 void TakeWindowUndoCopy() {
-  auto& undo = gRasterBuffers.UndoCopy;
-  std::vector<uint8_t>().swap(undo);
-  if (!common::TryAllocate(undo, gRasterImage.Bits.size())) {
-    platform::MessageBox("Insufficient Memory to Undo this Edit", "Undo Error",
-                         platform::Icon::Warning);
-  } else {
-    undo = gRasterImage.Bits;
-    platform::EnableMenuItem(kEditRasterUndoItem, true);
-    platform::DrawToolbarButton(kUndoButton, platform::ButtonState::Released);
-  }
-  gRasterImage.RasterChanged = true;
+  const auto& w = gWorkWindow;
+  (void)SaveUndo(w.Left, w.Top, w.Right, w.Bottom);
 }
 
 bool RasterReady() {
@@ -391,8 +562,12 @@ int32_t ThinImage(int32_t passCount, int mode, int finalFlag) {
     int64_t done = 0;
     removed = 0;
     if (mode != kInteriorOnly)
-      for (const auto& b : bands)
-        for (uint16_t mask : kDirectionMasks) removed += thinner.SubPass(b, mask, done, step);
+      for (uint16_t mask : kDirectionMasks) {
+        const int64_t before = done;
+        removed += thinner.SubPass(bands, mask, done);
+        // One tick per `step` rows visited, as the rows go by.
+        for (int64_t t = before / step; t < done / step; ++t) platform::ProgressBar(1);
+      }
     if ((mode == kThinThenInterior || mode == kInteriorOnly) && p == passes - 1 &&
         (removed > 0 || mode == kInteriorOnly))
       thinner.InteriorPass(bands, finalFlag);

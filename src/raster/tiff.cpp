@@ -26,7 +26,9 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_formats.h"
 #include "raster/raster_image.h"
@@ -52,12 +54,32 @@ void WarningReport(const char* module, const char* format, va_list args) {
 }
 // libtiff's error reports so far; a read stops at the first one.
 int gErrorsReported = 0;
+// While a file is read its errors are held, not shown: a damaged file makes
+// libtiff report several times (and the reader's own refusal follows), so
+// the reader shows one message naming the file with the first report.
+bool gHoldErrors = false;
+std::string gFirstHeldError;
+bool gReadFailureShown = false;
 
 void ErrorReport(const char* module, const char* format, va_list args) {
   ++gErrorsReported;
-  platform::MessageBox(Formatted(format, args), ReportTitle(module, "Error"),
-                       platform::Icon::Warning);
+  const std::string text = Formatted(format, args);
+  if (gHoldErrors) {
+    if (gFirstHeldError.empty())
+      gFirstHeldError = text + (module != nullptr && *module != '\0' ? std::string(" (") + module + ")" : "");
+    return;
+  }
+  platform::MessageBox(text, ReportTitle(module, "Error"), platform::Icon::Warning);
 }
+
+// Holds libtiff's errors for the life of a read.
+struct HeldErrors {
+  HeldErrors() {
+    gHoldErrors = true;
+    gFirstHeldError.clear();
+  }
+  ~HeldErrors() { gHoldErrors = false; }
+};
 void InstallReports() {
   TIFFSetWarningHandler(WarningReport);
   TIFFSetErrorHandler(ErrorReport);
@@ -128,7 +150,37 @@ uint16_t CompressionFor(int32_t saveType) {
 
 }  // namespace
 
+bool TakeTiffReadFailureShown() {
+  const bool shown = gReadFailureShown;
+  gReadFailureShown = false;
+  return shown;
+}
+
+namespace {
+int ReadTiffHeld(const std::string& path);
+}  // namespace
+
 int ReadTiff(const std::string& path) {
+  gReadFailureShown = false;
+  int result = kOk;
+  std::string report;
+  {
+    HeldErrors hold;
+    result = ReadTiffHeld(path);
+    report = gFirstHeldError;
+  }
+  if (result != kOk && !report.empty()) {
+    platform::MessageBox(common::Lower(path) + " \nThe TIFF file is damaged or cannot be read:\n" +
+                             report,
+                         "Raster File Error", platform::Icon::Warning);
+    gReadFailureShown = true;
+  }
+  return result;
+}
+
+namespace {
+
+int ReadTiffHeld(const std::string& path) {
   RasterImage& img = gRasterImage;
   InstallReports();
   TiffHandle handle;
@@ -138,6 +190,12 @@ int ReadTiff(const std::string& path) {
   // number, say) and reads on without it; such a file is refused here.
   if (handle.tif == nullptr || gErrorsReported != errorsBefore) return kBadFile;
   TIFF* tif = handle.tif;
+  // Pages after the first, and whatever is more than a bilevel strip file
+  // of the four classic compressions, are read by the grey route.
+  if (gBinarise.Page > 1) {
+    handle.Close();
+    return ReadTiffGrey(path);
+  }
 
   uint16_t planar = 1, samples = 1, bits = 1, compression = COMPRESSION_NONE, photometric = 0;
   uint32_t width = 0, height = 0;
@@ -147,7 +205,15 @@ int ReadTiff(const std::string& path) {
   TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   img.Planes = int16_t(planar);
   img.BitsPerPixel = int16_t(samples * bits);
-  if (int32_t(planar) * samples * bits != 1) return kBadFile;
+  TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+  // A one-bit palette file says through its colour map which index is ink.
+  uint16_t kind = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &kind);
+  if (int32_t(planar) * samples * bits != 1 || !Accepted(compression) || TIFFIsTiled(tif) ||
+      kind == PHOTOMETRIC_PALETTE) {
+    handle.Close();
+    return ReadTiffGrey(path);
+  }
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
   if (width == 0 || height == 0 || width > kMaxFileExtent || height > kMaxFileExtent)
@@ -183,6 +249,8 @@ int ReadTiff(const std::string& path) {
   handle.Close();
   return result;
 }
+
+}  // namespace
 
 int WriteTiff(common::SaveFile& out) {
   const RasterImage& img = gRasterImage;

@@ -2,11 +2,14 @@
 #include "settings/batch.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/files.h"
 #include "common/text.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "settings/line_reader.h"
@@ -103,18 +106,32 @@ std::string RasterTypeOf(const std::string& path) {
   const std::string ext = common::Upper(common::ExtensionOf(path));
   if (ext == "PCX" || ext == "IMG" || ext == "BMP") return ext;
   if (ext == "TIF" || ext == "TIFF") return "TIF";
+  // The grey route (raster/binarise.h): binarised as the program's
+  // threshold choice says.
+  if (ext == "PNG" || ext == "PBM" || ext == "PGM" || ext == "PPM" || ext == "PNM") return ext;
+  if (ext == "JPG" || ext == "JPEG") return "JPG";
   return {};
 }
 
 int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
                   const VectorSettings& start) {
   tasks.clear();
-  std::string text;
-  const bool ok = common::ReadWholeFile(path, text);
-  if (!ok) {
-    ShowBatchFileNotOpened(path);
+  std::string text, why;
+  // Bounded and without blocking: a pipe, a device (/dev/zero) or a huge
+  // file is refused with its reason instead of hanging or filling memory.
+  if (!common::ReadWholeFile(path, text, common::kMaxTextInput, &why)) {
+    platform::MessageBox(common::Lower(path) + " \nBatch File has not been opened" +
+                             (why.rfind("is ", 0) == 0 ? "\n(it " + why + ")" : ""),
+                         kBatchError, platform::Icon::Warning);
     return kFileError;
   }
+  auto refuse = [&path, &tasks](int task, const std::string& reason) {
+    platform::MessageBox(common::FormatC("%s \nTask %d: ", common::Lower(path).c_str(), task) +
+                             reason,
+                         kBatchError, platform::Icon::Warning);
+    tasks.clear();
+    return kFileError;
+  };
   LineReader r(text);
   VectorSettings values = start;
   std::string line;
@@ -125,15 +142,33 @@ int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
     r.Line(t.VectorPath);
     r.Line(t.SettingsName);
     for (int32_t* field : FieldsOf(values)) r.Number(*field);
+    if (std::string range = SettingsRangeProblem(values); !range.empty())
+      return refuse(t.Number, "Settings value " + range);
+    // Writing a task's DXF over the batch file itself would destroy the
+    // list of tasks while it runs.
+    if (common::SameFile(t.VectorPath, path))
+      return refuse(t.Number, common::Lower(t.VectorPath) + " is the batch file itself");
     t.Settings = values;
     tasks.push_back(std::move(t));
   }
   return kOk;
 }
 
+std::string WorkFileProblem() {
+  auto& f = vectors::gVectorsWorkFile;
+  if (f.Stream == nullptr) return {};
+  errno = 0;
+  if (std::fflush(f.Stream) == 0 && std::ferror(f.Stream) == 0) return {};
+  const std::string why = errno != 0 ? std::strerror(errno) : "write error";
+  return common::Lower(f.Path) + " \nVectors Work File write error (" + why +
+         ")\nCheck disk space";
+}
+
 BatchTaskResult RunBatchTask(const BatchTask& task) {
   BatchTaskResult result;
   result.Number = task.Number;
+  result.RasterPath = task.RasterPath;
+  result.VectorPath = task.VectorPath;
   auto fail = [&result](TaskStatus status, std::string reason) {
     result.Status = status;
     result.Reason = std::move(reason);
@@ -152,6 +187,11 @@ BatchTaskResult RunBatchTask(const BatchTask& task) {
   std::string reason;
   if (!PathFits(task.RasterPath, reason) || !PathFits(task.VectorPath, reason))
     return fail(TaskStatus::Refused, reason);
+  if (common::SameFile(task.RasterPath, task.VectorPath)) {
+    reason = common::Lower(task.VectorPath) + " \nis the task's raster file itself";
+    platform::MessageBox(reason, kBatchError, platform::Icon::Warning);
+    return fail(TaskStatus::Refused, reason);
+  }
   if (RasterTypeOf(task.RasterPath).empty()) {
     reason = common::Lower(task.RasterPath) + " \nRaster file type is not known";
     platform::MessageBox(reason, kBatchError, platform::Icon::Warning);
@@ -173,6 +213,10 @@ BatchTaskResult RunBatchTask(const BatchTask& task) {
   const int ran = task.Settings.OcrOn == 1 ? vectorise::RunAllCommand()
                                            : vectorise::RunVectoriseCommand();
   const bool aborted = run.AbortFlag == 1;
+  if (std::string lost = WorkFileProblem(); !lost.empty()) {
+    platform::MessageBox(lost, "Vectors Work File Error", platform::Icon::Warning);
+    return fail(TaskStatus::RunFailed, lost);
+  }
   // An aborted run still leaves what it traced; that is written too.
   if (vectors::SaveVectorFile(task.VectorPath) != vectors::kDxfOk)
     return fail(TaskStatus::NotWritten, common::Lower(task.VectorPath) + " was not written");
@@ -241,6 +285,7 @@ bool BatchSetupPrepare() {
 bool BatchSetupOpen(BatchSetupState& s) {
   s = BatchSetupState{};
   platform::FileDialog fd = BatchFileDialog();
+  fd.mayCreate = true;  // the setup makes the file: a new name is what it wants
   if (!platform::OpenFileDialog(fd)) return false;
   s.BatchPath = fd.path;
   auto out = std::make_shared<common::SaveFile>();
@@ -263,8 +308,13 @@ void BatchSetupAddTask(BatchSetupState& s) {
                           {"*.pcx", "*.pcx"},
                           {"*.tif", "*.tif"},
                           {"*.img", "*.img"},
-                          {"All Raster Files", "*.bmp;*.pcx;*.tif;*.img"},
-                          {"*.*", "*.*"}};
+                          {"All Raster Files", std::string("*.bmp;*.pcx;*.tif;*.img;") + raster::kGreyPatterns},
+                          {"*.*", "*.*"},
+                          // Grey and colour scans, after the original rows so that the
+                          // remembered filter index keeps its meaning.
+                          {"*.png", "*.png"},
+                          {"*.jpg", "*.jpg;*.jpeg"},
+                          {"*.pbm;*.pgm;*.ppm", "*.pbm;*.pgm;*.ppm;*.pnm"}};
   rasterDialog.defaultExtension = "bmp";
   if (!platform::OpenFileDialog(rasterDialog)) return;
   if (!PathFits(rasterDialog.path, reason)) return;
@@ -300,6 +350,8 @@ void BatchSetupSave(BatchSetupState& s) {
   }
   s.Out.reset();
 }
+
+void BatchSetupCloseFiles() { CloseFiles(); }
 
 void BatchSetupCancel(BatchSetupState& s) {
   if (s.Out) s.Out->Abandon();

@@ -51,11 +51,12 @@ enum class TaskStatus {
   Aborted,      // Escape during the run: its DXF is written, no further task starts
   Refused,      // a path too long, or a raster type that is not known
   NotOpened,    // the raster could not be loaded, or the work file not reset
-  RunFailed,    // the conversion run reported a failure
+  RunFailed,    // the conversion run reported a failure, or its work file lost records
   NotWritten,   // the DXF could not be written
 };
 struct BatchTaskResult {
   int Number = 0;
+  std::string RasterPath, VectorPath;  // the task's, as the file gave them
   TaskStatus Status = TaskStatus::Done;
   std::string Reason;  // "" for Done; otherwise what went wrong, for the front end
 };
@@ -71,7 +72,10 @@ struct BatchRunResult {
 
 // Reads the tasks of a batch file. `start` gives the values a first task
 // does not hold. kOk, or kFileError after "%s \nBatch File has not been
-// opened" (path lower-cased) titled "Batch File Error".
+// opened" (path lower-cased) titled "Batch File Error", followed by the
+// reason when the file is a pipe, a device or too large. Also kFileError,
+// with no task, after "%s \nTask %d: ..." when a task holds a setting
+// beyond kMaxSettingValue or writes its DXF over the batch file itself.
 [[nodiscard]] int ReadBatchFile(const std::string& path, std::vector<BatchTask>& tasks,
                                 const VectorSettings& start);
 
@@ -83,6 +87,12 @@ Preset PresetOfSettingsName(const std::string& name);
 // The raster type of a path from its extension ("PCX", "IMG", "TIF" for
 // .tif and .tiff, "BMP"); "" when it is none of these.
 std::string RasterTypeOf(const std::string& path);
+
+// Why the vectors work file lost records during the run ("" when it kept
+// them all): buffered records reach the file here, and a full temporary
+// folder shows as a write error, which would otherwise give a DXF of no
+// entities and a success.
+std::string WorkFileProblem();
 
 // One task: closes what is open, puts the task's preset flag and settings
 // in force, loads the raster, runs the conversion ("&All\tF8" when the
@@ -122,6 +132,9 @@ bool BatchSetupPrepare();
 // False when the dialog is to close at once (cancelled, or the file could
 // not be made: "%s \nBatch File has not been opened" shown).
 bool BatchSetupOpen(BatchSetupState& s);
+// Closes the raster and the vector file without a question (the desktop
+// program asks first and closes only once the batch file was chosen).
+void BatchSetupCloseFiles();
 // "Add Task" (1007): ignored with six tasks. Raster dialog, the settings
 // dialog in batch mode, "Save As Vector File"; cancelling either file
 // dialog ends the step without writing.

@@ -1,6 +1,9 @@
 // defaults_file.cpp: reading and writing "defaults.ini" (see defaults_file.h).
 #include "settings/defaults_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <cstdio>
 
 #include "common/files.h"
@@ -168,11 +171,15 @@ std::string FormatDefaults(const DefaultsValues& v) {
 }
 
 int ReadDefaults(const std::string& path) {
-  std::string text;
-  const bool ok = common::ReadWholeFile(path, text);
+  std::string text, why;
+  const bool ok = common::ReadWholeFile(path, text, common::kMaxTextInput, &why);
   if (!ok) {
-    platform::MessageBox("Defaults.ini file could not be opened", kDefaultsError,
-                         platform::Icon::Warning);
+    // A missing file is the usual first start: the fixed text alone. A pipe,
+    // device or huge file also names the file and why it was refused.
+    const bool missing = why == std::strerror(ENOENT);
+    platform::MessageBox(std::string("Defaults.ini file could not be opened") +
+                             (missing || why.empty() ? "" : "\n" + common::Lower(path) + " " + why),
+                         kDefaultsError, platform::Icon::Warning);
     return kFileError;
   }
 

@@ -2,6 +2,7 @@
 // and the settings dialog's rules (see settings.h).
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -38,6 +39,24 @@ constexpr ControlField kControls[] = {
     {kPolyOnCheck, 8, true},
 };
 static_assert(std::size(kControls) == kSettingsFields);
+
+// The fields' names in file order, as the dialog labels them.
+constexpr const char* kFieldNames[] = {
+    "Raster Line Width",       "Line Deviation factor", "Arc Deviation factor",
+    "Vector Hline/Vline Snap", "Vector Corner Snap",    "Vector Pass-Thro Snap",
+    "Orthogonality",           "OCR On",                "Poly On"};
+static_assert(std::size(kFieldNames) == kSettingsFields);
+
+// Why a settings file's text cannot be settings ("" when it can): a NUL or
+// a control byte other than blanks and line breaks marks a binary file.
+std::string TextProblem(std::string_view text) {
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+      return "is not a text file";
+  }
+  return {};
+}
 
 const ControlField* ControlOf(int controlId) {
   for (const auto& c : kControls)
@@ -90,6 +109,23 @@ platform::FileDialog SettingsFileDialog(const char* title) {
 }
 
 }  // namespace
+
+VectorSettings EngineValues(const VectorSettings& s) {
+  VectorSettings out = s;
+  for (int32_t* field : FieldsOf(out))
+    *field = std::clamp(*field, -kMaxSettingValue, kMaxSettingValue);
+  return out;
+}
+
+std::string SettingsRangeProblem(const VectorSettings& s) {
+  VectorSettings copy = s;
+  const auto fields = FieldsOf(copy);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (*fields[i] < -kMaxSettingValue || *fields[i] > kMaxSettingValue)
+      return common::FormatC("%s %d is outside %d .. %d", kFieldNames[i], *fields[i],
+                             -kMaxSettingValue, kMaxSettingValue);
+  return {};
+}
 
 std::array<int32_t*, kSettingsFields> FieldsOf(VectorSettings& s) {
   return {&s.RasterLineWidth, &s.LineDeviation, &s.ArcDeviation, &s.HVSnap, &s.CornerSnap,
@@ -158,24 +194,40 @@ std::string ShortenName(const std::string& name, std::size_t limit) {
 
 int ReadSettingsFile() {
   const std::string& path = gPresets.SettingsFilePath;
+  auto refuse = [&path](const std::string& text) {
+    platform::MessageBox(common::Lower(path) + " \n" + text, kSettingsFileError,
+                         platform::Icon::Warning);
+    gPresets.SettingsLoaded = 0;
+    return kFileError;
+  };
+  // A pipe or device is refused before it is opened: opening a pipe would
+  // wait for a writer, and a device such as /dev/zero never ends.
+  std::string problem = common::InputFileProblem(path, common::kMaxTextInput);
+  if (problem == "is empty" || problem.rfind("is a pipe", 0) == 0)
+    return refuse("Settings file " + problem);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   std::string text;
   bool ok = f != nullptr && ReadSmallFile(f, text);
   if (f != nullptr) std::fclose(f);
-  if (!ok) {
-    platform::MessageBox(common::Lower(path) +
-                             " \nSettings file not found in current directory\n"
-                             "Use the Vectorisation Settings Load option",
-                         kSettingsFileError, platform::Icon::Warning);
-    gPresets.SettingsLoaded = 0;
-    return kFileError;
-  }
+  if (!ok)
+    return refuse("Settings file not found in current directory\n"
+                  "Use the Vectorisation Settings Load option");
+  if (problem = TextProblem(text); !problem.empty()) return refuse("Settings file " + problem);
+  VectorSettings values = gVectorSettings;
   std::string_view rest = text;
-  for (int32_t* field : FieldsOf(gVectorSettings)) {
+  int numbers = 0;
+  for (int32_t* field : FieldsOf(values)) {
     std::string_view token = common::NextToken(rest);
     if (token.empty()) break;
-    if (auto value = common::ParseInt(token)) *field = *value;
+    if (auto value = common::ParseInt(token)) {
+      *field = *value;
+      ++numbers;
+    }
   }
+  if (numbers == 0) return refuse("Settings file holds no settings");
+  if (problem = SettingsRangeProblem(values); !problem.empty())
+    return refuse("Settings value " + problem);
+  gVectorSettings = values;
   gPresets.SettingsLoaded = 1;
   return kOk;
 }

@@ -36,6 +36,21 @@ inline constexpr int kSettingsFields = 9;
 // The fields in file order.
 std::array<int32_t*, kSettingsFields> FieldsOf(VectorSettings& s);
 
+// Every setting is a distance, a factor or a flag inside an image of at
+// most 65536 x 65536 pixels, whose diagonal is under 92682 pixels: a value
+// beyond +-kMaxSettingValue means nothing that kMaxSettingValue does not,
+// and stays far from int32 overflow in the engine's sums (2 * value +
+// coordinate). Settings and batch files holding a value beyond it are
+// refused where they are read; the engine takes `EngineValues`, so no value
+// that gets through (typed into the dialog) can overflow a stage.
+inline constexpr int32_t kMaxSettingValue = 1 << 20;
+// `s` with every field clamped to -kMaxSettingValue .. kMaxSettingValue.
+VectorSettings EngineValues(const VectorSettings& s);
+// "" when every field lies within the range; else the reason naming the
+// first field beyond it and its value ("Vector Corner Snap 2147483647 is
+// outside -1048576 .. 1048576").
+std::string SettingsRangeProblem(const VectorSettings& s);
+
 // The built-in Architectural values: 14, 0, 75, 2, 5, 5, 1, 0, 0.
 inline constexpr VectorSettings kArchitecturalValues{};
 
@@ -121,7 +136,10 @@ std::string ShortenName(const std::string& name, std::size_t limit);
 // 0 and the record untouched after it showed "%s \nSettings file not found
 // in current directory\nUse the Vectorisation Settings Load option"
 // (path lower-cased) titled "Settings File Error" (also when the path opens
-// but cannot be read, such as a folder).
+// but cannot be read, such as a folder). The same title, the path first and
+// the reason after, refuses a pipe or device, an empty file, a file that is
+// not text (a NUL or other control byte), one holding no number at all,
+// and one holding a value beyond kMaxSettingValue (`SettingsRangeProblem`).
 [[nodiscard]] int ReadSettingsFile();
 // Writes `gVectorSettings` to `SettingsFilePath` as nine lines "%d\n",
 // beside the target and renamed over it. kOk with `SettingsLoaded` 1, or

@@ -8,21 +8,22 @@
 
 namespace shell {
 
-// Not built yet: auto save, raster and vector undo,
-// grab-point tools, attaching, and the editing tools (whose mechanics are
-// here, see `HandlerBuilt`).
-inline constexpr Handler AutoSaveCommand = nullptr;      // 290..297
-inline constexpr Handler RasterUndoCommand = nullptr;    // 280
 // The vector tools (vector_tool_events.cpp).
 void VectorUndoCommand(int id);  // 164
 void GrabToolCommand(int id);    // 197, 208..210, 213, 216, 240
 void AttachCommand(int id);      // 199
-void UndoEditCommand(int id);    // 163
 void EscapeCommand(int id);      // 8: cancels a tool drag
 
-// Whether the module behind a handler is built: false for the editing
-// tools, their draw and erase modes, the pen size and the grab snap until
-// the tools' modules fill their hooks.
+// Auto save (auto_save.cpp): the intervals 290..297.
+void AutoSaveCommand(int id);
+// Raster undo (raster_tool_events.cpp): 280 in raster edit mode; 163, the
+// toolbar's "UnDo Edit", undoes in the current edit mode.
+void RasterUndoCommand(int id);
+void UndoEditCommand(int id);
+
+// Whether the module behind a handler is built: false for the vector
+// editing tools, their draw and erase modes and the grab snap until the
+// vector tools' module fills its hooks.
 bool HandlerBuilt(int id);
 
 // File menu (file_commands.cpp) and program (dispatch.cpp).
@@ -32,8 +33,11 @@ void ScaleVectorsCommand(int id);
 void TiffWarningsCommand(int id);
 
 // Edit Raster.
-inline void RasterDrawModeCommand(int id) { DrawEraseModeCommand(id); }
-inline void RasterEraseModeCommand(int id) { DrawEraseModeCommand(id); }
+// 276 and 277 (raster_tool_events.cpp): the mode, then the raster tools
+// offered.
+void RasterModeCommand(int id);
+inline void RasterDrawModeCommand(int id) { RasterModeCommand(id); }
+inline void RasterEraseModeCommand(int id) { RasterModeCommand(id); }
 inline void RasterToolCommand(int id) { ToolCommand(id); }
 void PenSizeCommand(int id);
 void NegativeImageCommand(int id);

@@ -7,6 +7,7 @@
 
 #include "display/toolbar.h"
 #include "shell/command_handlers.h"
+#include "shell/refine_option.h"
 
 namespace shell {
 namespace {
@@ -175,6 +176,9 @@ constexpr CommandRow kTable[] = {
     {K::Item, 283, kRunMenu, "UnDo Vectorisation\tCtrl+F7", kNoButton, RunCommand, true, false},
     {K::Separator, 0, kRunMenu, "", kNoButton, nullptr, false, false},
     {K::Item, 23, kRunMenu, "&Statistics...", kNoButton, StatisticsCommand, false, false},
+    {K::Separator, 0, kRunMenu, "", kNoButton, nullptr, false, false},
+    {K::Item, kRefinedVectorisationItem, kRunMenu, "Refined Vectorisation", kNoButton,
+     RefinedVectorisationCommand, false, true},
 
     // &Batch
     {K::Item, 132, kBatchMenu, "Batch &Setup...", kNoButton, BatchSetupCommand, false, false},

@@ -21,6 +21,7 @@
 #include "settings/settings.h"
 #include "shell/command_handlers.h"
 #include "shell/file_names.h"
+#include "shell/unsaved_work.h"
 #include "shell/window_internal.h"
 #include "vectorise/polylines.h"
 #include "vectorise/run.h"
@@ -94,10 +95,7 @@ int32_t CountFromDialog(const char* resource, const char* caption, const char* l
 }  // namespace
 
 bool HandlerBuilt(int id) {
-  const bool rasterTools = gRasterToolHooks.Release != nullptr;
   const bool vectorTools = gVectorToolHooks.Release != nullptr;
-  if ((id >= 258 && id <= 265) || id == 276 || id == 277 || (id >= 165 && id <= 169))
-    return rasterTools;
   if ((id >= 267 && id <= 275) || id == 278 || id == 279 || (id >= 202 && id <= 206))
     return vectorTools;
   return true;
@@ -115,11 +113,6 @@ void ScaleVectorsCommand(int) {
   vectors::ScaleDialogState d;
   vectors::BeginScaleDialog(d);
   (void)platform::VectorScaleDialog(d);
-}
-
-void PenSizeCommand(int id) {
-  display::gDisplay.PenSize = id - 164;
-  for (int i = 165; i <= 169; ++i) CheckItem(i, i == id);
 }
 
 void NegativeImageCommand(int) {
@@ -301,10 +294,31 @@ void TextDisplayCommand(int) {
   if (display::PictureOpen()) Redraw();
 }
 
+namespace {
+
+void RestorePresets(const settings::PresetState& before, const settings::VectorSettings& values) {
+  settings::ClearPresetFlags();
+  settings::gPresets = before;
+  settings::gVectorSettings = values;
+  for (const auto& p : settings::kPresetTable)
+    if (*settings::FlagOf(p.preset) == 1) platform::CheckMenuItem(p.menuId, true);
+  if (before.ScanLineType == 1) platform::CheckMenuItem(settings::kScanLineMenuId, true);
+}
+
+}  // namespace
+
 void TypeCommand(int id) {
   for (const auto& p : settings::kPresetTable) {
     if (p.menuId != id) continue;
+    const settings::PresetState before = settings::gPresets;
+    const settings::VectorSettings values = settings::gVectorSettings;
+    const bool wasActive = *settings::FlagOf(p.preset) == 1;
     settings::TypeMenuCommand(p.preset);
+    // Cancel on another preset's dialog, with nothing loaded or saved
+    // there, puts the preset in force before back, tick and values.
+    if (settings::gPresets.DialogCancelled == 1 && !wasActive &&
+        settings::gPresets.SettingsFilePath == settings::PresetPathOf(p.preset))
+      RestorePresets(before, values);
     if (display::PictureOpen()) Redraw();
     return;
   }
@@ -371,10 +385,14 @@ void StatisticsCommand(int) {
 }
 
 void BatchSetupCommand(int) {
-  if (!settings::BatchSetupPrepare()) return;
-  SyncWithOpenFiles();
+  // Unsaved work is saved or given up first; the open files are closed
+  // only once a batch file was chosen, so a Cancel anywhere keeps them.
+  if (!ResolveUnsavedWork("setting up a batch")) return;
   settings::BatchSetupState s;
-  if (settings::BatchSetupOpen(s)) platform::BatchSetupDialog(s);
+  if (!settings::BatchSetupOpen(s)) return;
+  settings::BatchSetupCloseFiles();
+  SyncWithOpenFiles();
+  platform::BatchSetupDialog(s);
   // The dialog may have been left without Save or Cancel: nothing is kept.
   if (s.Out) settings::BatchSetupCancel(s);
   settings::BatchSetupFinish();
@@ -403,6 +421,7 @@ void BatchRunCommand(int) {
   }
   // The batch set the title itself; the rest follows what it left open.
   SyncWithOpenFiles();
+  MarkDrawingSaved();  // the last task's drawing was just written
 }
 
 void HelpCommand(int id) { platform::ShowHelp(id == 289 ? kTutorialTopic : kContentsTopic); }

@@ -8,11 +8,15 @@
 #include "display/view.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
+#include "raster/binarise.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/shell.h"
+#include "shell/unsaved_work.h"
+#include "shell/user_files.h"
 #include "vectors/dxf_reader.h"
 #include "vectors/dxf_writer.h"
 #include "vectors/vector_scale.h"
@@ -26,14 +30,8 @@ void ResetFileNames() { gFileNames = FileNames{}; }
 
 namespace {
 
-constexpr const char* kRasterEditsQuestion =
-    "Raster File contains Edit changes.\nThese changes will be lost.\nDo you wish to continue ?";
 constexpr const char* kCloseVectorQuestion =
     "Do you wish to close the current Vector file\nbefore loading a new Raster file ?";
-// Asked before "Open &Vector File..." replaces an open drawing (worded like
-// the questions of exit and batch setup).
-constexpr const char* kReplaceVectorQuestion =
-    "Vectors not previously saved will be lost.\n\n      Open Vector File ?";
 constexpr const char* kUntitled = "untitled.dxf";
 
 // Items "&Save Raster" .. "OCR &Build Strings" that a raster load enables and
@@ -69,6 +67,7 @@ void RedrawAll() {
 // be: the view goes over to the vectors or is emptied, the raster's menus
 // and buttons go grey.
 void CloseRasterUi() {
+  StopRasterTimer();
   raster::gRasterImage.RasterOpen = false;
   if (VectorsOpen()) {
     // The drawing keeps the raster's extent, so it stays in view and a
@@ -108,6 +107,7 @@ void CloseRasterUi() {
 }
 
 void CloseVectorsUi() {
+  StopVectorTimer();
   vectors::gVectorsWorkFile.VectorsOpen = false;
   if (RasterOpen()) {
     ShowOnly(true, false, false);
@@ -161,6 +161,15 @@ void RasterLoadedUi() {
 
 std::string Lowered(const std::string& s) { return common::Lower(s); }
 
+// `path` with its extension (after the last '.' of the file's name)
+// replaced by `extension`, or `extension` added when it has none.
+std::string ReplaceExtension(const std::string& path, const std::string& extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasDot ? path.substr(0, dot) : path) + "." + extension;
+}
+
 // The name and extension of a chosen path.
 void TakeVectorName(const std::string& path) {
   gFileNames.VectorPath = path;
@@ -191,8 +200,13 @@ platform::FileDialog OpenRasterDialog() {
                {"*.pcx", "*.pcx"},
                {"*.tif", "*.tif"},
                {"*.img", "*.img"},
-               {"All Raster Files", "*.bmp;*.pcx;*.tif;*.img"},
-               {"*.*", "*.*"}};
+               {"All Raster Files", std::string("*.bmp;*.pcx;*.tif;*.img;") + raster::kGreyPatterns},
+               {"*.*", "*.*"},
+               // Grey and colour scans, after the original rows so that the
+               // remembered filter index keeps its meaning.
+               {"*.png", "*.png"},
+               {"*.jpg", "*.jpg;*.jpeg"},
+               {"*.pbm;*.pgm;*.ppm", "*.pbm;*.pgm;*.ppm;*.pnm"}};
   d.defaultExtension = "bmp";
   d.filterIndex = gFileNames.RasterOpenFilter;
   return d;
@@ -229,6 +243,11 @@ platform::FileDialog OpenDxfDialog(const std::string& title) {
 platform::FileDialog SaveDxfDialog() {
   platform::FileDialog d = OpenDxfDialog("Save As Vector File");
   d.path = gFileNames.VectorPath;
+  // A drawing made from the scan is offered the scan's name.
+  if (DrawingUntitled()) {
+    const std::string& scan = raster::gRasterImage.RasterPath;
+    d.path = scan.empty() ? std::string() : ReplaceExtension(scan, "dxf");
+  }
   return d;
 }
 
@@ -251,6 +270,9 @@ std::string FilterString(const platform::FileDialog& dialog) {
 }
 
 std::string WindowTitleText() {
+  // With nothing open the title is the program's name alone, as at start.
+  if (raster::gRasterImage.RasterFileName.empty() && gFileNames.VectorFileName.empty())
+    return "Drawmill";
   return "Drawmill  -  " + Lowered(raster::gRasterImage.RasterFileName) + " >> " +
          Lowered(gFileNames.VectorFileName);
 }
@@ -265,6 +287,7 @@ bool TileLoaded() {
 }
 
 int LoadRaster(const std::string& path) {
+  StartRasterTimer();
   int result = raster::LoadRaster(path, VectorsOpen());
   if (result != raster::kOk) {
     CloseRasterUi();
@@ -274,18 +297,17 @@ int LoadRaster(const std::string& path) {
   SetTitle();
   RedrawAll();
   ReleaseButton(0);
+  RememberRecentFile(path);
   return raster::kOk;
 }
 
 void OpenRasterCommand(int) {
-  const auto& img = raster::gRasterImage;
-  // Opening over unsaved edits asks as closing does; No changes nothing.
-  if (img.RasterOpen && img.RasterChanged &&
-      !platform::AskYesNo(kRasterEditsQuestion, "Raster File Warning", platform::Icon::Question))
-    return;
+  // Opening over unsaved edits asks as closing does; Cancel changes nothing.
+  if (!ResolveUnsavedRaster("opening another raster")) return;
   if (VectorsOpen() &&
-      platform::AskYesNo(kCloseVectorQuestion, "Vector File Warning", platform::Icon::Question))
-    CloseVectors();
+      platform::AskYesNo(kCloseVectorQuestion, "Vector File Warning", platform::Icon::Question) &&
+      CloseVectors() != kClosed)
+    return;
   platform::FileDialog d = OpenRasterDialog();
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.RasterOpenFilter = d.filterIndex;
@@ -299,9 +321,7 @@ int CloseRaster() {
                          platform::Icon::Warning);
     return kClosed;
   }
-  if (img.RasterChanged &&
-      !platform::AskYesNo(kRasterEditsQuestion, "Raster File Warning", platform::Icon::Question))
-    return kCloseRefused;
+  if (!ResolveUnsavedRaster("closing it")) return kCloseRefused;
   CloseRasterUi();
   return kClosed;
 }
@@ -310,6 +330,7 @@ void CloseRasterCommand(int) { (void)CloseRaster(); }
 
 int CloseVectors() {
   if (!NeedsVectors()) return kCloseRefused;
+  if (!ResolveUnsavedDrawing("closing it")) return kCloseRefused;
   CloseVectorsUi();
   return kClosed;
 }
@@ -317,17 +338,22 @@ int CloseVectors() {
 void CloseVectorCommand(int) { (void)CloseVectors(); }
 
 void OpenVectorCommand(int) {
-  // Opening over a drawing asks first, as exit does; No changes nothing.
-  if (VectorsOpen() &&
-      !platform::AskYesNo(kReplaceVectorQuestion, "Vector File Warning", platform::Icon::Warning))
-    return;
+  // Opening over a changed drawing asks first; Cancel changes nothing.
+  if (!ResolveUnsavedDrawing("opening another drawing")) return;
   platform::FileDialog d = OpenDxfDialog("Open Vector File");
   if (!platform::OpenFileDialog(d)) return;
   gFileNames.DxfFilter = d.filterIndex;
+  (void)OpenVectorPath(d.path);
+}
+
+bool OpenVectorPath(const std::string& path) {
   const bool hadPicture = display::PictureOpen();
   // A refused file leaves the drawing that was open as it was.
-  if (vectors::OpenVectorFile(d.path) != vectors::kReadOk) return;
-  TakeVectorName(d.path);
+  if (vectors::OpenVectorFile(path) != vectors::kReadOk) return false;
+  TakeVectorName(path);
+  MarkDrawingSaved();
+  StartVectorTimer();
+  RememberRecentFile(path);
   if (!RasterOpen()) {
     if (!hadPicture) display::ClearHistory();
     display::PushHistory();
@@ -344,6 +370,7 @@ void OpenVectorCommand(int) {
   EnableButtons(7, 10);
   SetTitle();
   RedrawAll();
+  return true;
 }
 
 void MergeVectorCommand(int) {
@@ -372,6 +399,12 @@ void SaveRasterCommand(int id) {
     platform::StatusLine("Raster file saved");
 }
 
+bool SaveRasterNow() {
+  if (!RasterOpen()) return false;
+  SaveRasterCommand(kSaveRasterCommand);
+  return !raster::gRasterImage.RasterChanged;
+}
+
 void SaveRasterAsCommand(int) {
   if (!NeedsRaster()) return;
   platform::FileDialog d = SaveRasterDialog();
@@ -395,29 +428,60 @@ void SaveRasterPartCommand(int) {
     platform::StatusLine("Raster file saved");
 }
 
+namespace {
+
+bool SaveDrawingTo(const std::string& path) {
+  if (vectors::SaveVectorFile(path) != vectors::kDxfOk) return false;
+  MarkDrawingSaved();
+  RememberRecentFile(path);
+  platform::StatusLine("Vector file saved");
+  return true;
+}
+
+bool SaveDrawingAs() {
+  platform::FileDialog d = SaveDxfDialog();
+  if (!platform::SaveFileDialog(d)) return false;
+  gFileNames.DxfFilter = d.filterIndex;
+  // The new name is taken only once the drawing was written under it.
+  if (vectors::SaveVectorFile(d.path) != vectors::kDxfOk) return false;
+  TakeVectorName(d.path);
+  MarkDrawingSaved();
+  RememberRecentFile(d.path);
+  SetTitle();
+  platform::StatusLine("Vector file saved");
+  return true;
+}
+
+}  // namespace
+
+bool DrawingUntitled() {
+  return gFileNames.VectorPath.empty() || gFileNames.VectorPath == kUntitled;
+}
+
+// A drawing without a file of its own goes through the save dialog rather
+// than into "untitled.dxf" in whatever folder the program started in.
 void SaveDxfCommand(int) {
   if (!NeedsVectors()) return;
-  if (vectors::SaveVectorFile(gFileNames.VectorPath) == vectors::kDxfOk)
-    platform::StatusLine("Vector file saved");
+  (void)SaveDrawingNow();
 }
 
 void SaveDxfAsCommand(int) {
   if (!NeedsVectors()) return;
-  platform::FileDialog d = SaveDxfDialog();
-  if (!platform::SaveFileDialog(d)) return;
-  gFileNames.DxfFilter = d.filterIndex;
-  // The new name is taken only once the drawing was written under it.
-  if (vectors::SaveVectorFile(d.path) != vectors::kDxfOk) return;
-  TakeVectorName(d.path);
-  SetTitle();
-  platform::StatusLine("Vector file saved");
+  (void)SaveDrawingAs();
+}
+
+bool SaveDrawingNow() {
+  if (!VectorsOpen()) return false;
+  return DrawingUntitled() ? SaveDrawingAs() : SaveDrawingTo(gFileNames.VectorPath);
 }
 
 void CreateUntitledDrawing() {
   gFileNames.VectorPath = kUntitled;
   gFileNames.VectorFileName = kUntitled;
   gFileNames.VectorExtension = "DXF";
+  gFileNames.SavedDrawingPrint = kEmptyDrawingPrint;
   SetTitle();
+  StartVectorTimer();
 }
 
 void VectorsAppeared() {

@@ -32,7 +32,7 @@ platform::FileDialog TextFileDialog();
 std::string FilterString(const platform::FileDialog& dialog);
 
 // "Drawmill  -  %s >> %s" with both names lower-cased (an empty name
-// leaves its place empty).
+// leaves its place empty); "Drawmill" when neither is open.
 std::string WindowTitleText();
 void SetTitle();
 
@@ -52,6 +52,9 @@ void SaveDxfAsCommand(int id);    // 155
 // the view and the title. 0 or the reader's code (the file is closed
 // again then).
 int LoadRaster(const std::string& path);
+// Opens the DXF file at `path` as the drawing (after the dialog of 103,
+// or a dropped file); false when it was refused (the old drawing stays).
+bool OpenVectorPath(const std::string& path);
 // kClosed, or kCloseRefused when the user keeps unsaved edits. Without a
 // raster it shows "Raster File not currently opened" and returns kClosed.
 int CloseRaster();
@@ -60,6 +63,14 @@ int CloseVectors();
 // The empty drawing "untitled.dxf" made when vectors first appear without
 // a file.
 void CreateUntitledDrawing();
+
+// Saves the raster (under a new name when it is a tile) or the drawing
+// (through the save dialog when it has no file of its own yet); true when
+// it was written. Used by the questions before unsaved work is lost.
+bool SaveRasterNow();
+bool SaveDrawingNow();
+// True when the drawing has no file of its own ("untitled.dxf").
+bool DrawingUntitled();
 
 // After a run produced vectors: menus, view and title (run hook).
 void VectorsAppeared();

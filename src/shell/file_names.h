@@ -5,7 +5,9 @@
 // (raster_image.h). Names are kept as the dialogs delivered them; they are
 // lower-cased only where they are shown (title, messages).
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -15,6 +17,13 @@ struct FileNames {
   std::string VectorExtension;  // without the dot
   int RasterOpenFilter = 1;     // filter last chosen in the open-raster dialog
   int DxfFilter = 1;            // shared by the DXF open and save dialogs
+  // Fingerprint of the drawing as it was last opened or saved (or the
+  // empty drawing's, for one made without a file): the drawing has unsaved
+  // changes exactly when its fingerprint differs (unsaved_work.h).
+  uint64_t SavedDrawingPrint = 0;
+  // Files opened or saved lately, newest first, at most `kMaxRecentFiles`
+  // (user_files.h keeps them from one run to the next).
+  std::vector<std::string> RecentFiles;
 };
 extern FileNames gFileNames;
 

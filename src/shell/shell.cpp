@@ -1,4 +1,5 @@
 // shell.cpp: start-up and exit, edit modes and tools, the View commands.
+#include "shell/refine_option.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -12,11 +13,16 @@
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "settings/defaults_file.h"
 #include "settings/settings.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/file_names.h"
+#include "shell/navigation.h"
+#include "shell/unsaved_work.h"
+#include "shell/user_files.h"
 #include "vectorise/run.h"
 #include "vectors/vectors_file.h"
 
@@ -65,7 +71,7 @@ void ApplyDefaults() {
   d.PolylineGrabPoints = v.PolylineGrabPoints == 1;
   d.GrabPointSize = std::clamp(v.GrabPointSize, 1, 5);
   d.TextExtents = v.TextExtents == 1;
-  d.PenSize = std::clamp(v.PenSize, 1, 5);
+  raster::gRasterPen.PenSize = std::clamp(v.PenSize, 1, 5);
   d.GrabSnap = v.GrabSnap;
   CheckItem(249, !d.GuideLineCursor);
   CheckItem(250, d.GuideLineCursor);
@@ -74,11 +80,13 @@ void ApplyDefaults() {
   CheckItem(237, d.PolylineGrabPoints);
   for (int i = 1; i <= 5; ++i) CheckItem(240 + i, d.GrabPointSize == i);
   CheckItem(246, d.TextExtents);
-  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, d.PenSize == i);
+  for (int i = 1; i <= 5; ++i) CheckItem(164 + i, raster::gRasterPen.PenSize == i);
   constexpr int kSnaps[] = {0, 1, 2, 4, 8};
   for (int i = 0; i < 5; ++i) CheckItem(202 + i, d.GrabSnap == kSnaps[i]);
   CheckItem(199, v.AttachGrabPoints == 1);
   platform::AttachField(v.AttachGrabPoints == 1 ? "ATON" : "ATOFF");
+  gAutoSave.VectorSaveInterval = v.VectorSaveInterval;
+  gAutoSave.RasterSaveInterval = v.RasterSaveInterval;
   for (int i = 0; i < 4; ++i) {
     CheckItem(290 + i, v.VectorSaveInterval == 10 * i);
     CheckItem(294 + i, v.RasterSaveInterval == 10 * i);
@@ -95,13 +103,31 @@ void CollectDefaults() {
   v.PolylineGrabPoints = d.PolylineGrabPoints ? 1 : 0;
   v.GrabPointSize = d.GrabPointSize;
   v.TextExtents = d.TextExtents ? 1 : 0;
-  v.PenSize = d.PenSize;
+  v.PenSize = raster::gRasterPen.PenSize;
   v.GrabSnap = d.GrabSnap;
   v.AttachGrabPoints = platform::MenuItemChecked(199) ? 1 : 0;
+  v.VectorSaveInterval = gAutoSave.VectorSaveInterval;
+  v.RasterSaveInterval = gAutoSave.RasterSaveInterval;
+}
+
+// The toolbar with each button's hint as its tooltip, and its command.
+platform::ToolbarLayout ToolbarWithTooltips() {
+  platform::ToolbarLayout t = display::MakeToolbarLayout();
+  for (std::size_t i = 0; i < t.ButtonX.size(); ++i) {
+    t.Tooltips.emplace_back(ButtonHint(int(i)));
+    t.Commands.push_back(ButtonCommand(int(i)));
+  }
+  return t;
 }
 
 void RunCreatedDrawing() { CreateUntitledDrawing(); }
-void RunFinished() { VectorsAppeared(); }
+// After a run: raster, vectors and both are shown, and the run ends in
+// vector edit mode (command 172), which re-selects View Both and redraws.
+void RunFinished() {
+  auto& d = display::gDisplay;
+  d.ShowRaster = d.ShowVectors = d.ShowBoth = true;
+  VectorEditModeCommand(172);
+}
 void RunResults() { platform::ResultsMessageDialog(vectorise::gRunState.ResultsMessageOff); }
 
 }  // namespace
@@ -283,32 +309,30 @@ void StartUp(const std::string& dataFolder, const std::string& version) {
   InstallVectorTools();  // before the menus: their items count as built
   platform::BuildMenuBar(MenuEntries());
   std::vector<platform::Accelerator> keys(AcceleratorTable().begin(), AcceleratorTable().end());
+  for (const auto& k : StandardShortcuts()) keys.push_back(k);
   platform::SetAccelerators(keys);
-  platform::SetToolbarLayout(display::MakeToolbarLayout());
+  platform::SetToolbarLayout(ToolbarWithTooltips());
   ApplyStartState();
+  LoadRefineOption();
   platform::AttachField("ATON");
   platform::WindowTitle("Drawmill");
   display::ShowViewExtent();
   InstallRunHooks();
+  InstallRasterToolHooks();
   settings::gDefaultsHooks.Apply = ApplyDefaults;
   settings::gDefaultsHooks.Collect = CollectDefaults;
-  settings::LoadStartUpDefaults();
+  settings::LoadStartUpDefaults(PrepareDefaultsFile());
+  LoadSession();
   (void)ocr::LoadNetworks();
 }
 
 const std::string& Version() { return gVersion; }
 
 bool ExitProgram() {
-  if (raster::gRasterImage.RasterChanged &&
-      !platform::AskYesNo("Raster image changes will be lost.\n\n         Exit Drawmill ?",
-                          "Raster File Warning", platform::Icon::Warning))
-    return false;
-  if (VectorsOpen() &&
-      !platform::AskYesNo(
-          "Vectors not previously saved will be lost.\n\n                Exit Drawmill ?",
-          "Vector File Warning", platform::Icon::Warning))
-    return false;
+  // Save, Discard or Cancel for what is unsaved; nothing asked otherwise.
+  if (!ResolveUnsavedWork("exiting Drawmill")) return false;
   (void)settings::WriteDefaults();
+  SaveSession();
   // The OCR temp file goes; when it cannot be deleted it is emptied.
   const std::string& temp = ocr::OcrTempPath();
   std::error_code ec;
@@ -316,6 +340,8 @@ bool ExitProgram() {
     std::filesystem::resize_file(temp, 0, ec);
   vectors::CloseStore();
   raster::ReleaseImage();
+  StopVectorTimer();
+  StopRasterTimer();
   return true;
 }
 
@@ -325,6 +351,8 @@ void ResetShell() {
   ResetFileNames();
   display::ResetView();
   display::ResetDisplay();
+  ResetAutoSave();
+  InstallRasterToolHooks();
 }
 
 }  // namespace shell

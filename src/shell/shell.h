@@ -94,6 +94,8 @@ void RightDoubleClick(int32_t x, int32_t y);
 void Resized(int32_t width, int32_t height, int32_t vScrollWidth, int32_t hScrollHeight);
 void Scrolled(bool vertical, platform::ScrollAction action, int32_t position);
 
+// Fills `gRasterToolHooks` with the raster tools (raster_tool_events.cpp).
+void InstallRasterToolHooks();
 // The vector tools' hooks and their end with every other tool
 // (vector_tool_events.cpp).
 void InstallVectorTools();

@@ -379,11 +379,6 @@ void VectorUndoCommand(int) {
   vectors::FinishUndo();
 }
 
-void UndoEditCommand(int) {
-  if (gShellFlags.VectorEditMode) Dispatch(vectors::kVectorUndoCommand);
-  else if (gShellFlags.RasterEditMode) Dispatch(280);
-}
-
 void EscapeCommand(int) {
   auto& f = gShellFlags;
   if (!f.DragActive || display::gView.Dragging) return;

@@ -15,9 +15,11 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "raster/rotate_scale.h"
+#include "shell/auto_save.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/shell.h"
+#include "shell/navigation.h"
 #include "shell/window_internal.h"
 #include "vectors/vector_tools.h"
 
@@ -267,6 +269,8 @@ platform::WindowEvents MakeWindowEvents() {
   e.Resized = Resized;
   e.Scrolled = Scrolled;
   e.CloseRequested = ExitProgram;
+  e.Timer = OnTimer;
+  AddNavigationEvents(e);
   return e;
 }
 

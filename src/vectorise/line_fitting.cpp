@@ -134,7 +134,12 @@ PathShape StraightenZigzags() {
   // gives a large negative width and height).
   shape.W = int32_t(int64_t(maxX) - minX);
   shape.H = int32_t(int64_t(maxY) - minY);
-  shape.D = int32_t(std::hypot(double(shape.W) + 1, double(shape.H) + 1));
+  // An empty box has no diagonal: its hypot (about 3.04e9) does not fit an
+  // int32. The fit below must not take such a path, so the diagonal is
+  // INT32_MIN there (what the x86 conversion of the overflowed value gave,
+  // now without the undefined conversion), which no step count is below.
+  const double d = std::hypot(double(shape.W) + 1, double(shape.H) + 1);
+  shape.D = d < 2147483647.0 ? int32_t(d) : std::numeric_limits<int32_t>::min();
   return shape;
 }
 

@@ -70,7 +70,7 @@ class Passes {
         n_(std::clamp(batch.BatchCount, 0, kMaxBatchNodes) & ~1),
         startCopy_(RunRaster(raster::gRasterBuffers.UndoCopy)),
         prepared_(RunRaster(raster::gRasterBuffers.PreparedCopy)),
-        vs_(settings::gVectorSettings) {}
+        vs_(settings::EngineValues(settings::gVectorSettings)) {}
 
   void Run();
 
@@ -163,7 +163,7 @@ class Passes {
   LineBatch& b_;
   const int32_t n_;  // nodes in use (even)
   const RasterRef startCopy_, prepared_;
-  const settings::VectorSettings& vs_;
+  const settings::VectorSettings vs_;  // clamped: `B + k` cannot overflow
 };
 
 // --- sorting -----------------------------------------------------------------

@@ -19,11 +19,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
+#include "raster/paths_file.h"
 #include "raster/raster_image.h"
+#include "raster/row_scan.h"
 #include "vectorise/line_fitting.h"
 
 namespace vectorise {
@@ -141,7 +142,7 @@ class Tracker {
     platform::ProgressBar(1);
     L_.Count = 0;
     L_.Current = 0;
-    byPixel_.clear();
+    ClearIndex();
     L_.JunctionX[0] = L_.JunctionY[0] = 0;
     L_.JunctionState[0] = kNodeDone;
     L_.JunctionSkipDir[0] = -1;
@@ -158,6 +159,15 @@ class Tracker {
 
  private:
   bool Black(int32_t x, int32_t y) const { return raster::PixelIsBlackInWindow(img_, win_, x, y); }
+  // Pixels x - 1, x, x + 1 of row y as three bits, 1 for black, x - 1 the
+  // highest. Only for columns whose neighbours lie in the image row.
+  uint32_t Bits3(int32_t x, int32_t y) const {
+    const uint8_t* row = img_.Bits.data() + std::size_t(y) * img_.Stride;
+    const int32_t a = x - 1, i = a >> 3, sh = a & 7;
+    uint32_t v = uint32_t(row[i]) << 8;
+    if (sh > 5) v |= row[i + 1];
+    return ~(v >> (13 - sh)) & 7u;
+  }
   bool Inner(int32_t x, int32_t y) const {
     return x >= ix1_ && x <= ix2_ && y >= iy1_ && y <= iy2_;
   }
@@ -165,6 +175,14 @@ class Tracker {
   // The neighbour test: neighbours outside the inner rectangle are not
   // looked at (on its edges that drops the three directions outwards).
   int Neighbours(int32_t x, int32_t y, int (&nb)[8]) const {
+    if (x > ix1_ && x < ix2_ && y > iy1_ && y < iy2_) {
+      // All eight inside the inner rectangle: read the three rows' bits.
+      const uint32_t up = Bits3(x, y - 1), mid = Bits3(x, y), down = Bits3(x, y + 1);
+      nb[0] = (up >> 2) & 1, nb[1] = (up >> 1) & 1, nb[2] = up & 1;
+      nb[7] = (mid >> 2) & 1, nb[3] = mid & 1;
+      nb[6] = (down >> 2) & 1, nb[5] = (down >> 1) & 1, nb[4] = down & 1;
+      return raster::CountBits(((up << 5) | ((mid & 4) << 2) | ((mid & 1) << 3) | down) & 0xFFu);
+    }
     int n = 0;
     for (int32_t k = 0; k < 8; ++k) {
       const int32_t nx = x + kDirDx[k], ny = y + kDirDy[k];
@@ -177,15 +195,8 @@ class Tracker {
   int64_t CountBlack() const {
     int64_t n = 0;
     for (int32_t y = win_.Top; y <= win_.Bottom; ++y)
-      for (int32_t x = win_.Left; x <= win_.Right; ++x) {
-        const uint8_t byte = img_.Bits[std::size_t(y) * img_.Stride + std::size_t(x / 8)];
-        if (x % 8 == 0 && x + 7 <= win_.Right) {
-          n += 8 - __builtin_popcount(byte);
-          x += 7;
-        } else {
-          n += (byte & (0x80u >> (x % 8))) == 0;
-        }
-      }
+      n += raster::CountBlackInRow(img_.Bits.data() + std::size_t(y) * img_.Stride, win_.Left,
+                                   win_.Right);
     return n;
   }
 
@@ -234,8 +245,8 @@ class Tracker {
       L_.Count = n;
       L_.Current = 1;
       ++generation_;
-      byPixel_.clear();
-      for (int32_t i = 1; i <= n; ++i) byPixel_[Key(L_.JunctionX[i], L_.JunctionY[i])].push_back(i);
+      ClearIndex();
+      for (int32_t i = 1; i <= n; ++i) Index(i);
       ++stats_.Restarts;
     }
     const int32_t j = ++L_.Count;
@@ -243,24 +254,36 @@ class Tracker {
     L_.JunctionY[j] = y;
     L_.JunctionState[j] = state;
     L_.JunctionSkipDir[j] = skip;
-    byPixel_[Key(x, y)].push_back(j);
+    Index(j);
     ++changes_;
     return j;
   }
 
+  // The index of the nodes by pixel: a chained hash table, the chains
+  // linked through the node numbers (each number is at one pixel until
+  // the index is cleared or rebuilt), so pushes allocate nothing and each
+  // step's contact test does not depend on how many nodes are waiting.
+  static constexpr uint32_t kBuckets = 8192;
+  static uint32_t Bucket(int32_t x, int32_t y) {
+    return ((uint32_t(x) * 0x9E3779B1u) ^ (uint32_t(y) * 0x85EBCA77u)) >> 19;
+  }
+  static_assert(kBuckets == 1u << (32 - 19));
+  void ClearIndex() { head_.fill(0); }
+  void Index(int32_t j) {
+    const uint32_t b = Bucket(L_.JunctionX[j], L_.JunctionY[j]);
+    chain_[std::size_t(j)] = head_[b];
+    head_[b] = j;
+  }
+
   // The nodes after the current one within one pixel of (x, y), in list
-  // order, into `near_`. The index by pixel keeps each step's contact test
-  // independent of how many nodes are waiting.
-  static uint64_t Key(int32_t x, int32_t y) { return (uint64_t(uint32_t(y)) << 32) | uint32_t(x); }
+  // order, into `near_`.
   void NodesNear(int32_t x, int32_t y) {
     near_.clear();
     for (int32_t dy = -1; dy <= 1; ++dy)
       for (int32_t dx = -1; dx <= 1; ++dx) {
-        const auto it = byPixel_.find(Key(x + dx, y + dy));
-        if (it == byPixel_.end()) continue;
-        for (int32_t j : it->second)
-          if (j > L_.Current && j <= L_.Count && L_.JunctionX[j] == x + dx &&
-              L_.JunctionY[j] == y + dy)
+        const int32_t px = x + dx, py = y + dy;
+        for (int32_t j = head_[Bucket(px, py)]; j != 0; j = chain_[std::size_t(j)])
+          if (j > L_.Current && j <= L_.Count && L_.JunctionX[j] == px && L_.JunctionY[j] == py)
             near_.push_back(j);
       }
     std::sort(near_.begin(), near_.end());
@@ -468,7 +491,7 @@ class Tracker {
         stats_.DroppedNodes += L_.Count - L_.Current + 1;
         L_.Count = 0;
         L_.Current = 0;
-        byPixel_.clear();
+        ClearIndex();
         return;
       }
       ++resumes_;
@@ -496,18 +519,16 @@ class Tracker {
     bool found = false;
     for (int32_t y = iy1_; y <= iy2_; ++y) {
       const uint8_t* row = img_.Bits.data() + std::size_t(y) * img_.Stride;
-      for (int32_t x = ix1_; x <= ix2_; ++x) {
-        if (x % 8 == 0 && x + 7 <= ix2_ && row[x / 8] == 0xFF) {
-          x += 7;
-          continue;
-        }
-        if ((row[x / 8] & (0x80u >> (x % 8))) != 0) continue;
+      // Tracking changes the row as the scan goes, so each search reads it
+      // afresh from the column after the last start.
+      for (int32_t x = raster::NextBlackInRow(row, ix1_, ix2_); x >= 0;
+           x = raster::NextBlackInRow(row, x + 1, ix2_)) {
         found = true;
         int32_t q = Push(x, y, kNodePending, -1);
         if (q == 0) {
           L_.Count = 0;
           L_.Current = 0;
-          byPixel_.clear();
+          ClearIndex();
           q = Push(x, y, kNodePending, -1);
         }
         L_.Current = q;
@@ -531,7 +552,8 @@ class Tracker {
   int64_t total_ = 0, step_ = 1, visited_ = 0, cells_ = 0;
   int64_t changes_ = 0, resumes_ = 0, resumeBudget_ = 0, generation_ = 0;
   std::array<int32_t, kMaxJunctions + 1> remap_{};
-  std::unordered_map<uint64_t, std::vector<int32_t>> byPixel_;
+  std::array<int32_t, kBuckets> head_{};
+  std::array<int32_t, kMaxJunctions + 1> chain_{};
   std::vector<int32_t> near_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "raster/paths_file.h"
 #include "raster/raster_image.h"
 
 namespace vectorise {
@@ -62,18 +63,11 @@ void ScanSkeleton(const char* status, Visit visit) {
     for (int32_t y = y0; y <= y1; ++y) {
       if ((step > 0 && y % step == 0) || y == y1) platform::ProgressBar(1);
       const uint8_t* row = img.Bits.data() + std::size_t(y) * img.Stride;
-      int32_t x = x0;
-      while (x <= x1) {
-        if (x % 8 == 0 && x + 7 <= x1 && row[x / 8] == 0xFF) {
-          x += 8;
-          continue;
-        }
-        if ((row[x / 8] & (0x80u >> (x % 8))) != 0) {
-          ++x;
-          continue;
-        }
+      // A visit can change the row ahead, so each search reads it afresh.
+      int32_t x = raster::NextBlackInRow(row, x0, x1);
+      while (x >= 0) {
         const int32_t next = visit(x, y);
-        x = next > x ? next : x + 1;
+        x = raster::NextBlackInRow(row, next > x ? next : x + 1, x1);
       }
     }
   }

@@ -13,12 +13,17 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/line_separation.h"
 #include "ocr/networks.h"
 #include "ocr/recognition.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "raster/thinning.h"
+#include "refine/arc_refit.h"
+#include "refine/line_joins.h"
+#include "refine/refine.h"
+#include "refine/scan_cleanup.h"
 #include "settings/settings.h"
 #include "vectorise/arcs.h"
 #include "vectorise/line_fitting.h"
@@ -74,6 +79,7 @@ int ConversionRun() {
     return kNoRaster;
   }
   if (vs.RasterLineWidth < 1) vs.RasterLineWidth = 1;
+  vs = settings::EngineValues(vs);  // no stage overflows on a value typed into the dialog
   platform::WaitCursor(true);
   run.RunStartClock = platform::ClockMs();
   run.RunEndClock = 0;
@@ -126,6 +132,8 @@ int ConversionRun() {
         SeparateEdges();
       }
     } else {
+      // stage: refined scan clean-up (specks and pin holes)
+      if (refine::RefinementOn()) (void)refine::CleanScan();
       // stage: thinning ((RasterLineWidth + 1) / 2 passes, mode 2, final flag 0)
       (void)raster::ThinImage((vs.RasterLineWidth + 1) / 2, raster::kThinThenInterior, 0);
       aborted = run.AbortFlag != 0;
@@ -143,6 +151,7 @@ int ConversionRun() {
         ocr::gOcrStartRecord = RecordCount();
         (void)ocr::RecogniseText();
         MaskOcrText();
+        std::vector<uint8_t>().swap(ocr::PartedCopy());  // belongs to this raster only
         platform::EnableMenuItem(kSaveTextItem, true);
         platform::EnableMenuItem(kUndoOcrCommand, true);
       }
@@ -159,8 +168,16 @@ int ConversionRun() {
     run.ArcStartMark = RecordCount();
     if (run.AbortFlag == 0 && run.VectoriseFlag == 1 && presets.SketchType != 1 &&
         presets.ScanLineType != 1) {
-      // stage: arcs
-      IdentifyArcs();
+      // stage: arcs (the refined run fits its circles by least squares)
+      if (refine::RefinementOn())
+        refine::RefitArcs();
+      else
+        IdentifyArcs();
+    }
+    if (refine::RefinementOn() && run.AbortFlag == 0 && run.VectoriseFlag == 1 &&
+        presets.ScanLineType != 1) {
+      // stage: refined line joins (collinear merges, corners, T-junctions)
+      refine::JoinLines();
     }
   }
 

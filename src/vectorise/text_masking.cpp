@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "ocr/line_separation.h"
 #include "ocr/objects.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/settings.h"
 
 namespace vectorise {
@@ -33,6 +35,8 @@ void MaskOcrText() {
       box.Right = std::min(w.Right, c.Box.XMax + margin);
       box.Bottom = std::min(w.Bottom, c.Box.YMax + margin);
       if (!raster::PixelIsBlackInWindow(img, box, c.SeedX, c.SeedY)) continue;
+      // Refined runs take the character only, not the lines it touched.
+      if (refine::RefinementOn() && ocr::MaskOnPartedCopy(img, box, c)) continue;
       ocr::CharBox visited;
       (void)ocr::FillObject(img, box, c.SeedX, c.SeedY, visited);
     }

@@ -187,6 +187,23 @@ struct Staged {
   int32_t unusable = 0;        // entities left out for their values
   int32_t textsOver = 0;       // texts beyond the table's capacity
   bool cutShort = false;       // the file ends inside an entity or section
+  // The entities' extents in DXF units (upper right), for a file whose
+  // $EXTMAX cannot be used; -inf until an entity was staged.
+  double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  // Entities of kinds the program does not hold, by name, in file order.
+  std::vector<std::pair<std::string, int32_t>> skipped;
+  void Extend(double x, double y) {
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  }
+  void Skip(const std::string& name) {
+    for (auto& [n, count] : skipped)
+      if (n == name) {
+        ++count;
+        return;
+      }
+    skipped.emplace_back(name, 1);
+  }
 };
 
 // Drops the fraction toward zero; + 0.0 turns -0 into 0.
@@ -211,6 +228,8 @@ void StageLine(Staged& st, const Fields& f) {
   }
   st.records.push_back({kLine, Whole(*x1), st.flip - Whole(*y1), Whole(*x2),
                         st.flip - Whole(*y2), 1});
+  st.Extend(*x1, *y1);
+  st.Extend(*x2, *y2);
 }
 
 void StageCircle(Staged& st, const Fields& f) {
@@ -224,6 +243,7 @@ void StageCircle(Staged& st, const Fields& f) {
   const double bottom = Whole((st.flip - *cy) + *r + 0.5);
   const double d = Whole(2 * *r + 0.5);
   st.records.push_back({kCircle, right - d, bottom - d, right, bottom, 1});
+  st.Extend(*cx + *r, *cy + *r);
 }
 
 void StageArc(Staged& st, const Fields& f) {
@@ -238,6 +258,7 @@ void StageArc(Staged& st, const Fields& f) {
   PointOnArc(a, b, *r, *a0, ends.X1, ends.Y1);
   PointOnArc(a, b, *r, *a1, ends.X2, ends.Y2);
   st.records.push_back(ends);
+  st.Extend(*cx + *r, *cy + *r);  // the whole circle's corner: outwards is enough
 }
 
 void StagePoint(Staged& st, const Fields& f) {
@@ -248,6 +269,7 @@ void StagePoint(Staged& st, const Fields& f) {
   }
   const double px = Whole(*x), py = st.flip - Whole(*y);
   st.records.push_back({kPoint, px, py, px, py, 1});
+  st.Extend(*x, *y);
 }
 
 // V1..Vn become a zero-length first segment (V1, V1) with `Link` 1 and
@@ -264,6 +286,7 @@ void StagePolyline(Staged& st, const std::vector<Fields>& vertices) {
       return;
     }
     const double vx = Whole(*x), vy = st.flip - Whole(*y);
+    st.Extend(*x, *y);
     if (k == 0) run.push_back({kPolySegment, vx, vy, vx, vy, 1});
     else run.push_back({kPolySegment, px, py, vx, vy, 2});
     px = vx;
@@ -282,6 +305,7 @@ void StageText(Staged& st, const Fields& f) {
     ++st.textsOver;
     return;
   }
+  st.Extend(*x, *y);
   StagedText t;
   t.text = f.text;
   t.height = int32_t(Whole(*h));
@@ -289,6 +313,32 @@ void StageText(Staged& st, const Fields& f) {
   t.x = int32_t(Whole(*x));
   t.y = int32_t(st.flip - Whole(*y));
   st.texts.push_back(std::move(t));
+}
+
+// The pairs of an LWPOLYLINE after its name pair, up to the next code 0
+// (left in `p`): its vertices are the 10/20 pairs in order, each 10
+// starting a new one; bit 1 of code 70 closes it. Bulges (42) are not
+// held: each segment is read as straight.
+Next ReadLwPolyline(Source& s, Pair& p, std::vector<Fields>& vertices, bool& closed) {
+  const int x = SlotOf(10), y = SlotOf(20);
+  for (;;) {
+    Next r = NextPair(s, p);
+    if (r != Next::Ok) return r;
+    if (p.code == 0) return Next::Ok;
+    if (p.code == 70) {
+      closed = (common::ParseInt(p.value).value_or(0) & 1) != 0;
+      continue;
+    }
+    if (p.code != 10 && p.code != 20) continue;
+    if (p.code == 10) vertices.emplace_back();
+    if (vertices.empty()) continue;  // a y before any x
+    Fields& v = vertices.back();
+    const int i = p.code == 10 ? x : y;
+    if (v.state[std::size_t(i)] != Slot::Missing) continue;
+    auto n = ParseNumber(p);
+    v.state[std::size_t(i)] = n ? Slot::Number : Slot::Bad;
+    if (n) v.value[std::size_t(i)] = *n;
+  }
 }
 
 void AdvanceProgress(Source& s) {
@@ -314,6 +364,18 @@ void ParseEntities(Source& s, Staged& st) {
     AdvanceProgress(s);
     const std::string name = p.value;
     if (name == "ENDSEC" || name == "EOF") return;
+    if (name == "LWPOLYLINE") {
+      std::vector<Fields> vertices;
+      bool closed = false;
+      r = ReadLwPolyline(s, p, vertices, closed);
+      if (r != Next::Ok) {
+        st.cutShort = true;
+        return;
+      }
+      if (closed && vertices.size() > 2) vertices.push_back(vertices.front());
+      StagePolyline(st, vertices);
+      continue;
+    }
     Fields f;
     r = ReadFields(s, p, f);
     if (r != Next::Ok) {  // the end of the file cuts the entity off
@@ -345,10 +407,27 @@ void ParseEntities(Source& s, Staged& st) {
     else if (name == "ARC") StageArc(st, f);
     else if (name == "POINT") StagePoint(st, f);
     else if (name == "TEXT") StageText(st, f);
+    else if (name != "VERTEX" && name != "SEQEND") st.Skip(name);
   }
 }
 
-enum class Verdict { Ok, NotCompatible };
+// FromEntities: the file's $EXTMAX is missing, undefined (CAD programs
+// write -1e20 for none), fractional or below 1; the canvas is to come from
+// the entities' extents.
+enum class Verdict { Ok, NotCompatible, FromEntities };
+
+// The canvas a read of a `w` x `h` drawing leads to, and the flip height.
+void SetCanvas(Staged& st, bool merge, int32_t w, int32_t h) {
+  if (raster::gRasterImage.RasterOpen) {
+    st.canvasChanges = false;
+    st.flip = h;
+  } else {
+    st.canvasChanges = true;
+    st.canvasWidth = merge ? std::max(gCanvasWidth, w) : w;
+    st.canvasHeight = merge ? std::max(gCanvasHeight, h) : h;
+    st.flip = st.canvasHeight;
+  }
+}
 
 // The start test: at least 20 bytes whose leading whole number (after
 // spaces) is 0, and a first pair 0 / SECTION.
@@ -394,27 +473,30 @@ Verdict ParseHead(Source& s, Staged& st, bool merge, bool& entities) {
     r = NextPair(s, p);
   }
   if (r == Next::Malformed && !entities) return Verdict::NotCompatible;
-  if (!sawExtents || !ex || !ey) return Verdict::NotCompatible;
+  if (!sawExtents || !ex || !ey) return Verdict::FromEntities;
 
-  // Whole numbers of pixels, inside what the program can hold.
+  // Whole numbers of pixels, inside what the program can hold; beyond the
+  // limit the drawing is too large whatever its entities say.
   const double limit = double(raster::gDrawingExtentLimit) - 1;
   for (double v : {*ex, *ey}) {
-    if (!std::isfinite(v)) return Verdict::NotCompatible;
+    if (!std::isfinite(v) || v < 1) return Verdict::FromEntities;
     double whole;
-    if (std::modf(v, &whole) > 0) return Verdict::NotCompatible;
-    if (v < 1 || v > limit) return Verdict::NotCompatible;
+    if (std::modf(v, &whole) > 0) return Verdict::FromEntities;
+    if (v > limit) return Verdict::NotCompatible;
   }
-  const int32_t w = int32_t(*ex), h = int32_t(*ey);
-  if (raster::gRasterImage.RasterOpen) {
-    st.canvasChanges = false;
-    st.flip = h;
-  } else {
-    st.canvasChanges = true;
-    st.canvasWidth = merge ? std::max(gCanvasWidth, w) : w;
-    st.canvasHeight = merge ? std::max(gCanvasHeight, h) : h;
-    st.flip = st.canvasHeight;
-  }
+  SetCanvas(st, merge, int32_t(*ex), int32_t(*ey));
   return Verdict::Ok;
+}
+
+// The extents the entities staged in `probe` take up, rounded outwards to
+// whole pixels (at least 1); false when they exceed what the program holds.
+bool ExtentsFromEntities(const Staged& probe, int32_t& w, int32_t& h) {
+  const double limit = double(raster::gDrawingExtentLimit) - 1;
+  const double x = std::max(1.0, std::ceil(probe.maxX)), y = std::max(1.0, std::ceil(probe.maxY));
+  if (!(x <= limit) || !(y <= limit)) return false;
+  w = int32_t(x);
+  h = int32_t(y);
+  return true;
 }
 
 // ---- Applying ----------------------------------------------------------
@@ -422,6 +504,9 @@ Verdict ParseHead(Source& s, Staged& st, bool merge, bool& entities) {
 struct ReadReport {
   int32_t unusable = 0, textsOver = 0, textsUnwritten = 0;
   bool cutShort = false;
+  bool extentsFromEntities = false;
+  int32_t width = 0, height = 0;  // the drawing size taken from the entities
+  std::vector<std::pair<std::string, int32_t>> skipped;
 };
 
 // Puts the staged drawing into the program. kReadOk, or kReadRefused when
@@ -483,6 +568,21 @@ void ShowReport(const std::string& shown, const ReadReport& r) {
     add(common::FormatC("%d text%s not be written to the OCR temp file", int(r.textsUnwritten),
                         r.textsUnwritten == 1 ? " could" : "s could"));
   if (r.cutShort) add("The file ends early: the entities before its end were read");
+  if (r.extentsFromEntities)
+    add(common::FormatC("The file gives no usable drawing extents ($EXTMAX): %d x %d was taken "
+                        "from its entities",
+                        int(r.width), int(r.height)));
+  if (!r.skipped.empty()) {
+    int32_t total = 0;
+    std::string kinds;
+    for (const auto& [name, count] : r.skipped) {
+      total += count;
+      kinds += (kinds.empty() ? "" : ", ") + name + common::FormatC(" %d", int(count));
+    }
+    add(common::FormatC("%d entit%s of kinds this program does not hold %s left out (",
+                        int(total), total == 1 ? "y" : "ies", total == 1 ? "was" : "were") +
+        kinds + ")");
+  }
   if (!text.empty())
     platform::MessageBox(shown + " \n" + text, "Vector File Warning", platform::Icon::Warning);
 }
@@ -532,8 +632,25 @@ int ReadVectorFile(const std::string& path, bool merge) {
   ReadReport report;
   try {
     bool entities = false;
-    if (ParseHead(src, staged, merge, entities) != Verdict::Ok)
-      return fail(notCompatible, kReadRefused);
+    const Verdict verdict = ParseHead(src, staged, merge, entities);
+    if (verdict == Verdict::NotCompatible) return fail(notCompatible, kReadRefused);
+    if (verdict == Verdict::FromEntities) {
+      // A first pass finds the entities' extents (the flip height depends
+      // on them), then the file is read again from the start.
+      Staged probe;
+      probe.textRoom = ocr::kMaxStrings;
+      const int64_t step = src.step;
+      src.step = INT64_MAX;  // the progress bar follows the second pass only
+      if (entities) ParseEntities(src, probe);
+      src.step = step;
+      if (!ExtentsFromEntities(probe, report.width, report.height))
+        return fail(notCompatible, kReadRefused);
+      report.extentsFromEntities = true;
+      std::rewind(dxf.f);
+      src.consumed = 0;
+      (void)ParseHead(src, staged, merge, entities);
+      SetCanvas(staged, merge, report.width, report.height);
+    }
     platform::ProgressBar(0);
     platform::ProgressBar(1);
     const int32_t used = merge ? ocr::gStringTable.LastStringIndex + 1 : 0;
@@ -546,6 +663,7 @@ int ReadVectorFile(const std::string& path, bool merge) {
   report.unusable = staged.unusable;
   report.textsOver = staged.textsOver;
   report.cutShort = staged.cutShort;
+  report.skipped = staged.skipped;
 
   if (Apply(staged, merge, temp.f, report) != kReadOk) {
     platform::WaitCursor(false);

@@ -18,9 +18,11 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "ocr/symbols.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
@@ -303,6 +305,7 @@ int WriteTexts(common::SaveFile& out, const Frame& f) {
     e.Line(" 50");
     e.Num5(double(s.Angle / 10));  // whole degrees, the remainder dropped
     e.Line("  1");
+    if (refine::RefinementOn()) raw = ocr::DxfSymbols(raw);
     e.Line(TextValue(std::move(raw)));
     e.Line(" 10");
     e.Num5(tx);

@@ -10,27 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_cli.h"
 #include "support/scripted_test.h"
 
 namespace {
-
-struct RunResult {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-RunResult RunCli(const std::string& args) {
-  RunResult r;
-  std::string command = std::string(DRAWMILL_CLI) + " " + args + " 2>&1";
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 // "" when the two DXF texts have the same lines, apart from the values of
 // arc angles (group codes 50 and 51); else the first line that differs.

@@ -7,6 +7,7 @@
 #include "ocr/objects.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
+#include "refine/refine.h"
 #include "ocr_test_support.h"
 #include "raster/thinning.h"
 #include "vectors/vectors_file.h"
@@ -84,6 +85,7 @@ class TextAreaTest : public testsupport::ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
+    refine::gRefineState.Enabled = 0;  // these cases pin the classic rules
     ASSERT_EQ(vectors::Reset(), vectors::kOk);
     ocr::gOcrStartRecord = 0;
   }
@@ -182,6 +184,7 @@ class RecogniseTextTest : public testsupport::ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
+    refine::gRefineState.Enabled = 0;  // these cases pin the classic rules
     ASSERT_EQ(vectors::Reset(), vectors::kOk);
   }
   void Nets(float score) {
@@ -344,6 +347,7 @@ class ShippedNetworksTest : public testsupport::ScriptedTest {
  protected:
   void SetUp() override {
     ScriptedTest::SetUp();
+    refine::gRefineState.Enabled = 0;  // these cases pin the classic rules
     ASSERT_EQ(vectors::Reset(), vectors::kOk);
     ASSERT_EQ(ocr::LoadNetworks(), 0);
     ASSERT_EQ(ocr::gOcrSettings.StandardNetsLoaded, 1);

@@ -5,6 +5,7 @@
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
+#include "refine/refine.h"
 #include "ocr_test_support.h"
 
 namespace {
@@ -99,7 +100,13 @@ constexpr RuleCase kRuleCases[] = {
      3, false, "MIN"},
 };
 
-class StringsTest : public testsupport::ScriptedTest {};
+class StringsTest : public testsupport::ScriptedTest {
+ protected:
+  void SetUp() override {
+    ScriptedTest::SetUp();
+    refine::gRefineState.Enabled = 0;  // these cases pin the classic rules
+  }
+};
 
 TEST_F(StringsTest, ContextRules) {
   for (const auto& c : kRuleCases) {

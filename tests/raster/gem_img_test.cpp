@@ -170,14 +170,15 @@ TEST_F(GemImg, RoundTripsWithNetpbmAtEveryAwkwardWidth) {
 TEST_F(GemImg, FailedWritesSayWhichAndKeepTheOldFile) {
   MakeImage(16, 2);
   const std::string target = testsupport::ScratchDir() + "/keep.img";
-  const std::string shown = common::Lower(raster::gRasterImage.RasterPath);
+  const std::string shown = common::Lower(target);  // the file being written, not the loaded one
   struct Case {
     const char* why;
     int failWrite, failAllocation, code;
     std::string message;
   };
   const Case cases[] = {
-      {"write error in the last row", 3, 0, raster::kBadRow, " \nError writing to Raster file"},
+      {"write error in the last row", 3, 0, raster::kBadRow,
+       " \nError writing to Raster file\n(No space left on device)"},
       {"no encode buffer", 0, 1, raster::kNoDecodeMemory, " \nUnable to allocate Encode memory"},
   };
   for (const auto& c : cases) {

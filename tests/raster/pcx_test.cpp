@@ -259,14 +259,15 @@ TEST_F(Pcx, FailedEncodingAndWritingSayWhichAndKeepTheOldFile) {
   MakeImage(16, 2);
   const std::string dir = testsupport::ScratchDir();
   const std::string target = dir + "/keep.pcx";
-  const std::string shown = common::Lower(raster::gRasterImage.RasterPath);
+  const std::string shown = common::Lower(target);  // the file being written, not the loaded one
   struct Case {
     const char* why;
     int failWrite, failAllocation, fileRowBytes, code;
     std::string message;
   };
   const Case cases[] = {
-      {"write error in a row", 2, 0, 4, raster::kBadRow, " \nError writing to Raster file"},
+      {"write error in a row", 2, 0, 4, raster::kBadRow,
+       " \nError writing to Raster file\n(No space left on device)"},
       {"no encode buffer", 0, 1, 4, raster::kNoDecodeMemory, " \nUnable to allocate Encode memory"},
       {"a row of no bytes encodes to nothing", 0, 0, 0, raster::kNoMemory,
        " \nError Encoding Image"},

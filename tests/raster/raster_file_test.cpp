@@ -225,6 +225,9 @@ struct HostileBmp {
   int bytes;
   uint32_t value;
   std::size_t keep;  // bytes kept of the 78-byte file; 0 keeps all
+  // The reason the refusal names; nullptr: the file-format dialog, which
+  // says what the program reads.
+  const char* reason = nullptr;
 };
 
 constexpr HostileBmp kHostileBmps[] = {
@@ -236,20 +239,24 @@ constexpr HostileBmp kHostileBmps[] = {
     {"width 0", 18, 4, 0, 0},
     {"height 0", 22, 4, 0, 0},
     {"negative width", 18, 4, 0xFFFFFFF0u, 0},
-    {"width beyond 65535 without the rows for it", 18, 4, 70000, 0},
+    {"width beyond 65535 without the rows for it", 18, 4, 70000, 0,
+     "its header gives 70000 x 4 pixels, more than its 78 bytes hold"},
     {"width whose stride overflows 32 bits", 18, 4, 0x7FFFFFFFu, 0},
     {"height -2^31 (top-down, cannot be negated in 32 bits)", 22, 4, 0x80000000u, 0},
-    {"height beyond the rows the file holds", 22, 4, 100000, 0},
+    {"height beyond the rows the file holds", 22, 4, 100000, 0,
+     "its header gives 16 x 100000 pixels, more than its 78 bytes hold"},
     {"four billion colours", 46, 4, 0xFFFFFFFFu, 0},
     {"2^40 colours from 40 planes", 26, 2, 40, 0},
-    {"pixel offset past the end", 10, 4, 100000, 0},
-    {"last row one byte short", 0, 0, 0, 77},
+    {"pixel offset past the end", 10, 4, 100000, 0,
+     "its pixels would start at byte 100000, past its end at 78"},
+    {"last row one byte short", 0, 0, 0, 77,
+     "its header gives 16 x 4 pixels, more than its 77 bytes hold"},
     {"colour table cut", 0, 0, 0, 58},
     {"header cut", 0, 0, 0, 30},
-    {"signature only", 0, 0, 0, 2},
+    {"signature only", 0, 0, 0, 2, "it is 2 bytes, too short for a raster header"},
 };
 
-TEST_F(RasterFile, HostileBmpHeadersAreRefusedWithTheFileErrorDialog) {
+TEST_F(RasterFile, HostileBmpHeadersAreRefusedSayingWhy) {
   for (const auto& c : kHostileBmps) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
@@ -258,9 +265,16 @@ TEST_F(RasterFile, HostileBmpHeadersAreRefusedWithTheFileErrorDialog) {
     if (c.bytes == 2) Put16LE(b, c.offset, c.value);
     if (c.bytes == 4) Put32LE(b, c.offset, c.value);
     if (c.keep) b.resize(c.keep);
-    EXPECT_EQ(raster::LoadRaster(WriteScratch("hostile.bmp", b)), raster::kBadFile);
-    EXPECT_EQ(CountDialogs("FILEERROR"), 1);
-    EXPECT_TRUE(testsupport::Messages().empty());
+    const std::string path = WriteScratch("hostile.bmp", b);
+    EXPECT_EQ(raster::LoadRaster(path), raster::kBadFile);
+    EXPECT_EQ(CountDialogs("FILEERROR"), c.reason ? 0 : 1);
+    if (c.reason)
+      EXPECT_EQ(testsupport::Messages(),
+                std::vector<std::string>{"Raster File Error|" + common::Lower(path) +
+                                         " \nRaster File has not been opened\n(" + c.reason +
+                                         ")"});
+    else
+      EXPECT_TRUE(testsupport::Messages().empty());
     EXPECT_FALSE(raster::gRasterImage.RasterOpen);
     EXPECT_TRUE(raster::gRasterImage.Bits.empty());
     EXPECT_EQ(raster::gRasterImage.Resolution, 0);
@@ -288,7 +302,7 @@ TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
   const std::string dir = testsupport::ScratchDir();
   testsupport::WriteFileBytes(dir + "/Scan.Bmp", StringOf(bmp));
   testsupport::WriteFileBytes(dir + "/scan.xbmpx", StringOf(bmp));
-  testsupport::WriteFileBytes(dir + "/photo.jpg", StringOf(bmp));
+  testsupport::WriteFileBytes(dir + "/photo.gif", StringOf(bmp));
   EXPECT_EQ(raster::LoadRaster(dir + "/Scan.Bmp"), raster::kOk);
   EXPECT_EQ(raster::LoadRaster(dir + "/scan.xbmpx"), raster::kOk);
   EXPECT_TRUE(testsupport::Messages().empty());
@@ -298,7 +312,7 @@ TEST_F(RasterFile, ReadChoosesTheFormatByContainmentAndNamesMissingFilesFirst) {
     std::string path, message;
   };
   const Refusal refusals[] = {
-      {"an existing jpg is of no known type", dir + "/photo.jpg", "Invalid Raster File Type"},
+      {"an existing gif is of no known type", dir + "/photo.gif", "Invalid Raster File Type"},
       {"a missing jpg is reported as not opened",
        dir + "/Missing.JPG", common::Lower(dir) + "/missing.jpg \nRaster File has not been opened"},
       {"a missing bmp likewise", dir + "/Gone.BMP",
@@ -383,9 +397,9 @@ struct WriteFailure {
 
 // A 16 x 3 image is one header write and three row writes.
 constexpr WriteFailure kWriteFailures[] = {
-    {"header write fails", 1, 0, raster::kBadRow, "Error writing to Raster file"},
-    {"first row fails", 2, 0, raster::kBadRow, "Error writing to Raster file"},
-    {"last row fails", 4, 0, raster::kBadRow, "Error writing to Raster file"},
+    {"header write fails", 1, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
+    {"first row fails", 2, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
+    {"last row fails", 4, 0, raster::kBadRow, "Error writing to Raster file\n(No space left on device)"},
     {"no row buffer", 0, 1, raster::kNoDecodeMemory, "Unable to allocate Encode memory"},
 };
 
@@ -396,7 +410,7 @@ TEST_F(RasterFile, FailedWritesKeepTheOldFileAndLeaveNothingBehind) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
     MakeImage(16, 3);
-    raster::gRasterImage.RasterPath = dir + "/Loaded.PCX";  // the message names this one
+    raster::gRasterImage.RasterPath = dir + "/Loaded.PCX";  // not this one: the target
     raster::gRasterImage.RasterChanged = true;
     testsupport::WriteFileBytes(target, "previous contents");
     common::FailWriteAfter(c.failWrite);
@@ -404,7 +418,7 @@ TEST_F(RasterFile, FailedWritesKeepTheOldFileAndLeaveNothingBehind) {
     EXPECT_EQ(raster::SaveRaster(target, raster::kSaveBmp), c.code);
     EXPECT_EQ(testsupport::Messages(),
               std::vector<std::string>{"Raster File Error|" + common::Lower(dir) +
-                                       "/loaded.pcx \n" + c.message});
+                                       "/keep.bmp \n" + c.message});
     EXPECT_EQ(testsupport::ReadFileBytes(target), "previous contents");
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"Keep.bmp"});
     EXPECT_TRUE(raster::gRasterImage.RasterChanged);
@@ -424,7 +438,8 @@ TEST_F(RasterFile, SavingWithoutAnImageOrIntoAMissingFolderSaysSo) {
   EXPECT_EQ(raster::SaveRaster(path, raster::kSaveBmp), raster::kBadFile);
   EXPECT_EQ(testsupport::Messages(),
             std::vector<std::string>{"Raster File Error|" + common::Lower(path) +
-                                     " \nRaster File has not been opened"});
+                                     " \nRaster File has not been opened\n"
+                                     "(No such file or directory)"});
 }
 
 // ------------------------------------------------------------ row loop

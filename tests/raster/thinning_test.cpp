@@ -12,6 +12,7 @@
 #include "common/files.h"
 #include "platform/platform.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "settings/settings.h"
 #include "support/scripted_test.h"
 #include "vectorise/run.h"
@@ -406,12 +407,13 @@ TEST_F(Thinning, ThinCommandTakesTheUndoCopyThenRepairsRightAngles) {
   sheet::Fill(5, 5, 34, 8);
   const auto before = raster::gRasterImage.Bits;
   raster::ThinImageCommand(2);
-  EXPECT_EQ(raster::gRasterBuffers.UndoCopy, before);
   EXPECT_TRUE(raster::gRasterImage.RasterChanged);
   EXPECT_TRUE(platform::MenuItemEnabled(280));
   EXPECT_NE(raster::gRasterImage.Bits, before);
   EXPECT_TRUE(Shown("Identify Right Angle Pixels 1"));
   EXPECT_TRUE(Shown("Identify Right Angle Pixels 2"));
+  EXPECT_EQ(raster::RestoreUndo(), raster::kOk);
+  EXPECT_EQ(raster::gRasterImage.Bits, before);
 }
 
 TEST_F(Thinning, EscapeStopsAtTheNextPassAndSkipsTheRightAnglePasses) {

@@ -226,20 +226,22 @@ TEST_F(Tiff, WarningsFollowTheToggleWhileErrorsAreAlwaysShown) {
   ASSERT_EQ(raster::LoadRaster(privateTag), raster::kOk);
   EXPECT_TRUE(testsupport::Messages().empty());
 
-  // An error still shows, then the FileError dialog.
+  // An error still shows: one message naming the file, with libtiff's
+  // report; not the FileError dialog, whose colour/greyscale text would
+  // mislead.
   const std::string missing = testsupport::ScratchDir() + "/Missing.tif";
   EXPECT_EQ(raster::LoadRaster(missing), raster::kBadFile);
   ASSERT_EQ(testsupport::Messages().size(), 1u);
-  EXPECT_EQ(CountTitled(" Error"), 1);
-  EXPECT_NE(testsupport::Messages()[0].find("Missing.tif"), std::string::npos);
-  EXPECT_EQ(CountDialogs("FILEERROR"), 1);
+  EXPECT_EQ(CountTitled("Raster File Error"), 1);
+  EXPECT_EQ(testsupport::Messages()[0].find("Raster File Error|" + common::Lower(missing) + " \n"), 0u);
+  EXPECT_EQ(CountDialogs("FILEERROR"), 0);
 
   raster::ToggleTiffWarnings();
   EXPECT_TRUE(raster::gTiffWarnings);
   EXPECT_TRUE(platform::MenuItemChecked(raster::kTiffWarningsItem));
 }
 
-TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
+TEST_F(Tiff, HandsOnWhatItOnceRefusedAndRefusesANanResolution) {
   const std::string dir = testsupport::ScratchDir();
   const Pixels picture = RandomPixels(40, 30, 6);
   WritePbm(dir + "/in.pbm", picture);
@@ -247,6 +249,8 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
   testsupport::WriteFileBytes(dir + "/g.pgm", "P2\n2 1\n255\n10 200\n");
   ASSERT_TRUE(RunTool("pamtotiff -g4 " + Quote(dir + "/in.pbm") + " > " + Quote(dir + "/g4.tif") +
                       " 2>/dev/null"));
+  // What the bilevel reader once refused goes to the grey route now and
+  // opens (grey_formats_test.cpp checks its pixels in every layout).
   struct Case {
     const char* why;
     std::string make;  // shell command writing dir/x.tif
@@ -262,17 +266,18 @@ TEST_F(Tiff, RefusesWhatItCannotReadWithTheFileErrorDialog) {
     testsupport::ResetProgram();
     std::remove((dir + "/x.tif").c_str());
     ASSERT_TRUE(RunTool(c.make + " 2>/dev/null"));
-    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kBadFile);
-    EXPECT_EQ(CountDialogs("FILEERROR"), 1);
-    EXPECT_FALSE(raster::gRasterImage.RasterOpen);
+    EXPECT_EQ(raster::LoadRaster(dir + "/x.tif"), raster::kOk);
+    EXPECT_EQ(CountDialogs("FILEERROR"), 0);
+    EXPECT_TRUE(raster::gRasterImage.RasterOpen);
   }
 
   // libtiff refuses a resolution that is no number with its own report and
   // would read on without it; the file is refused.
   testsupport::ResetProgram();
   EXPECT_EQ(raster::LoadRaster(WriteScratch("nan.tif", BuildTiff({}, true))), raster::kBadFile);
-  EXPECT_EQ(CountTitled(" Error"), 1);
-  EXPECT_EQ(CountDialogs("FILEERROR"), 1);
+  EXPECT_EQ(testsupport::Messages().size(), 1u);
+  EXPECT_EQ(CountTitled("Raster File Error"), 1);
+  EXPECT_EQ(CountDialogs("FILEERROR"), 0);
 }
 
 TEST_F(Tiff, ADamagedRowStopsTheReadAfterOneReport) {
@@ -283,17 +288,36 @@ TEST_F(Tiff, ADamagedRowStopsTheReadAfterOneReport) {
   const std::string path = testsupport::ScratchDir() + "/damaged.tif";
   testsupport::WriteFileBytes(path, chart);
   EXPECT_EQ(raster::LoadRaster(path), raster::kBadRow);
-  EXPECT_EQ(testsupport::Messages().size(), 1u) << "one report of libtiff's";
-  EXPECT_EQ(CountTitled("Fax4Decode Error"), 1);
-  EXPECT_EQ(CountDialogs("FILEERROR"), 1);
+  ASSERT_EQ(testsupport::Messages().size(), 1u) << "one message for the file";
+  EXPECT_EQ(CountTitled("Raster File Error"), 1);
+  EXPECT_NE(testsupport::Messages()[0].find("(Fax4Decode)"), std::string::npos)
+      << "libtiff's report says where it failed";
+  EXPECT_NE(testsupport::Messages()[0].find("damaged.tif"), std::string::npos);
+  EXPECT_EQ(CountDialogs("FILEERROR"), 0);
   EXPECT_FALSE(raster::gRasterImage.RasterOpen);
+}
+
+TEST_F(Tiff, ATruncatedFileGivesOneMessageNamingIt) {
+  const std::string chart =
+      testsupport::ReadFileBytes(testsupport::TestData("fax_ccitt/CCITT_2.TIF"));
+  for (std::size_t keep : {std::size_t(7), std::size_t(200), chart.size() / 2}) {
+    SCOPED_TRACE(keep);
+    testsupport::ResetProgram();
+    const std::string path = testsupport::ScratchDir() + "/Cut.tif";
+    testsupport::WriteFileBytes(path, chart.substr(0, keep));
+    EXPECT_NE(raster::LoadRaster(path), raster::kOk);
+    const auto shown = testsupport::Messages();
+    EXPECT_EQ(shown.size() + std::size_t(CountDialogs("FILEERROR")), 1u) << "one box in all";
+    for (const auto& m : shown) EXPECT_NE(m.find("cut.tif"), std::string::npos) << m;
+    EXPECT_FALSE(raster::gRasterImage.RasterOpen);
+  }
 }
 
 TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   MakeImageOf(RandomPixels(30, 20, 8));
   const std::string dir = testsupport::ScratchDir();
-  const std::string shown = common::Lower(raster::gRasterImage.RasterPath);
   const std::string target = dir + "/keep.tif";
+  const std::string shown = common::Lower(target);  // the file being written
   // The header, the strip and the directory: each write may be the one that fails.
   for (int failWrite : {1, 2, 3}) {
     SCOPED_TRACE("write " + std::to_string(failWrite) + " fails");
@@ -303,7 +327,8 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(raster::SaveRaster(target, raster::kSaveTifG4), raster::kBadRow);
     ASSERT_FALSE(testsupport::Messages().empty());
     EXPECT_EQ(testsupport::Messages().back(),
-              "Raster File Error|" + shown + " \nError writing to Raster file")
+              "Raster File Error|" + shown +
+                  " \nError writing to Raster file\n(No space left on device)")
         << "after whatever libtiff reported";
     EXPECT_EQ(testsupport::ReadFileBytes(target), "old");
     std::size_t files = 0;
@@ -313,11 +338,13 @@ TEST_F(Tiff, FailedWritesKeepTheOldFileAndSayWhy) {
   common::FailWriteAfter(0);
 
   platform::script::ClearTranscript();
+  // The file that could not be made is named, with the reason.
   EXPECT_EQ(raster::SaveRaster(dir + "/no/such/folder/x.tif", raster::kSaveTifNone),
             raster::kBadFile);
   EXPECT_EQ(testsupport::Messages(),
-            std::vector<std::string>{"Raster File Error|" + shown +
-                                     " \nUnrecognised error in Encoding Raster file"});
+            std::vector<std::string>{"Raster File Error|" + common::Lower(dir) +
+                                     "/no/such/folder/x.tif \nRaster File has not been opened\n"
+                                     "(No such file or directory)"});
 }
 
 TEST_F(Tiff, TilesOfATiffKeepTheChosenPart) {

@@ -196,7 +196,10 @@ constexpr TypeCase kTypeCases[] = {
     {"four-letter TIFF", "/d/plan.tiff", "TIF"},
     {"pcx", "plan.PCX", "PCX"},
     {"img", "plan.img", "IMG"},
-    {"a type in a folder name does not count", "/d/scans.pcx/plan.png", ""},
+    {"a type in a folder name does not count", "/d/scans.pcx/plan.gif", ""},
+    {"grey and colour scans", "/d/plan.Png", "PNG"},
+    {"four-letter JPEG", "/d/plan.jpeg", "JPG"},
+    {"netpbm", "/d/plan.pgm", "PGM"},
     {"a type before another extension does not count", "/d/plan.bmp.bak", ""},
     {"no extension", "/d/plan", ""},
 };
@@ -251,6 +254,40 @@ TEST_F(BatchTest, RunConvertsEveryTaskWithItsOwnSettings) {
   EXPECT_EQ(vectorise::gRunState.ResultsMessageOff, 0) << "put back after the batch";
 }
 
+// Values typed into the dialog are not range-checked there, so the engine
+// takes them clamped: the extremes convert without overflow (the sanitizer
+// build would stop at one) and draw what the range ends draw.
+TEST_F(BatchTest, ExtremeSettingsRunAsTheirRangeEnds) {
+  struct Case {
+    const char* why;
+    VectorSettings wild, ends;
+  };
+  constexpr int32_t kMax = settings::kMaxSettingValue;
+  const Case cases[] = {
+      {"largest values", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 1, 0, 0},
+       {kMax, kMax, kMax, kMax, kMax, kMax, 1, 0, 0}},
+      {"smallest values", {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 1, 0, 0},
+       {1, -kMax, -kMax, -kMax, -kMax, -kMax, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string drawn[2];
+    for (int k = 0; k < 2; ++k) {
+      BatchTask t;
+      t.Number = 1;
+      t.RasterPath = dir_ + "/TWO.BMP";
+      t.VectorPath = testsupport::ScratchDir() + "/extreme" + std::to_string(k) + ".dxf";
+      t.SettingsName = "user.set";
+      t.Settings = k == 0 ? c.wild : c.ends;
+      const auto r = settings::RunBatchTask(t);
+      EXPECT_EQ(r.Status, TaskStatus::Done) << r.Reason;
+      drawn[k] = testsupport::ReadFileBytes(t.VectorPath);
+    }
+    EXPECT_NE(drawn[0].find("LINE"), std::string::npos);
+    EXPECT_EQ(drawn[0], drawn[1]);
+  }
+}
+
 TEST_F(BatchTest, ScanLineTaskRunsUnderTheScanLineFlag) {
   static int32_t scanLineDuringRun = -1;
   vectorise::gRunHooks.RunFinished = [] { scanLineDuringRun = settings::gPresets.ScanLineType; };
@@ -277,8 +314,8 @@ TEST_F(BatchTest, AFailedTaskStopsTheBatchAndSaysWhere) {
     std::string message;
   };
   const Case cases[] = {
-      {"a raster type that is not known", dir_ + "/Scan.PNG", TaskStatus::Refused,
-       "Batch File Error|" + common::Lower(dir_) + "/scan.png \nRaster file type is not known"},
+      {"a raster type that is not known", dir_ + "/Scan.GIF", TaskStatus::Refused,
+       "Batch File Error|" + common::Lower(dir_) + "/scan.gif \nRaster file type is not known"},
       {"a raster that cannot be loaded", dir_ + "/missing.bmp", TaskStatus::NotOpened,
        "Batch File Error|" + common::Lower(dir_) + "/b.dxf \nFile has not been opened"},
       {"a path longer than the file allows", longPath, TaskStatus::Refused,

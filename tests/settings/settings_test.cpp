@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -84,12 +86,11 @@ constexpr ReadCase kReadCases[] = {
      {14, 0, 75, 2, 5, 5, 1, 0, 0}},
     {"fewer than nine numbers change only the leading fields", "7\n8\n9\n",
      {7, 8, 9, 104, 105, 106, 107, 108, 109}},
-    {"an empty file changes nothing", "", kBefore},
     {"a word keeps its field and the next number goes to the next field",
      "14\nwide\n75\n2\n5\n5\n1\n0\n0\n", {14, 102, 75, 2, 5, 5, 1, 0, 0}},
     {"digits followed by letters are not a number", "12abc 3\n", {101, 3, 103, 104, 105, 106, 107, 108, 109}},
-    {"a number beyond 32 bits is not taken", "99999999999 -2147483648\n",
-     {101, INT32_MIN, 103, 104, 105, 106, 107, 108, 109}},
+    {"a number beyond 32 bits is not taken; the range ends are kept",
+     "99999999999 -1048576 1048576\n", {101, -1048576, 1048576, 104, 105, 106, 107, 108, 109}},
     {"negative and signed values are kept as written", "-1 +7 -75 0 0 0 -1 1 1",
      {-1, 7, -75, 0, 0, 0, -1, 1, 1}},
     {"anything after the ninth number is ignored", "1 2 3 4 5 6 7 8 9 10 11 garbage",
@@ -107,6 +108,55 @@ TEST_F(SettingsTest, ReadTakesWhitespaceSeparatedNumbersInFieldOrder) {
     EXPECT_EQ(settings::gPresets.SettingsLoaded, 1);
   }
   EXPECT_TRUE(testsupport::Messages().empty());
+}
+
+// Files that hold no usable settings are refused whole, with the reason
+// after the path: the record stays as it was.
+TEST_F(SettingsTest, ReadRefusesFilesThatCannotBeSettings) {
+  struct Case {
+    const char* why;
+    std::string path;
+    const char* reason;
+  };
+  const std::string fifo = dir_ + "/pipe.set";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Case cases[] = {
+      {"an empty file", File("empty.set", ""), "Settings file is empty"},
+      {"a binary file", File("bin.set", std::string("\x7f" "ELF\0\0\x01\x02", 8)),
+       "Settings file is not a text file"},
+      {"words but no number", File("words.set", "wide narrow\n"),
+       "Settings file holds no settings"},
+      {"a value beyond the range", File("big.set", "14 0 75 2 2147483647 5 1 0 0\n"),
+       "Settings value Vector Corner Snap 2147483647 is outside -1048576 .. 1048576"},
+      {"a value below the range", File("small.set", "-1048577\n"),
+       "Settings value Raster Line Width -1048577 is outside -1048576 .. 1048576"},
+      {"a pipe is refused at once, never opened", fifo,
+       "Settings file is a pipe or device, not a file"},
+      {"a device never ends", "/dev/zero", "Settings file is a pipe or device, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    platform::script::ClearTranscript();
+    settings::gVectorSettings = kBefore;
+    settings::gPresets.SettingsLoaded = 1;
+    settings::gPresets.SettingsFilePath = c.path;
+    EXPECT_EQ(settings::ReadSettingsFile(), settings::kFileError);
+    EXPECT_TRUE(Same(settings::gVectorSettings, kBefore)) << Show(settings::gVectorSettings);
+    EXPECT_EQ(settings::gPresets.SettingsLoaded, 0);
+    EXPECT_EQ(testsupport::Messages(),
+              std::vector<std::string>{"Settings File Error|" + common::Lower(c.path) + " \n" +
+                                       c.reason});
+  }
+}
+
+TEST(EngineValues, ClampEveryFieldAndLeaveInRangeValues) {
+  const VectorSettings wild{INT32_MAX, INT32_MIN, 75, 1048577, -1048577, 5, 1, 0, 1};
+  const VectorSettings clamped = settings::EngineValues(wild);
+  EXPECT_TRUE(Same(clamped, {1048576, -1048576, 75, 1048576, -1048576, 5, 1, 0, 1}))
+      << Show(clamped);
+  EXPECT_EQ(settings::SettingsRangeProblem(clamped), "");
+  EXPECT_EQ(settings::SettingsRangeProblem(wild),
+            "Raster Line Width 2147483647 is outside -1048576 .. 1048576");
 }
 
 TEST_F(SettingsTest, ReadOfMissingFileWarnsAndKeepsTheRecord) {

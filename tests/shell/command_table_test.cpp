@@ -178,18 +178,19 @@ TEST_F(StartState, OnlyFourButtonsStartEnabled) {
   }
 }
 
-TEST_F(StartState, CommandsNotBuiltStayGreyedAndDoNothing) {
-  // Auto save: its module is not built; enabling it keeps it grey.
-  EXPECT_FALSE(shell::CommandAvailable(292));
-  shell::EnableItem(292, true);
-  EXPECT_FALSE(platform::MenuItemEnabled(292));
-  shell::Dispatch(292);
-  EXPECT_FALSE(platform::MenuItemChecked(292));
-  EXPECT_TRUE(platform::MenuItemChecked(290));
-  // The tools' mechanics exist, but their commands wait for the tools.
-  EXPECT_FALSE(shell::CommandAvailable(258));
-  shell::gRasterToolHooks.Release = [](int, int32_t, int32_t, int32_t, int32_t) {};
-  EXPECT_TRUE(shell::CommandAvailable(258));
+TEST_F(StartState, CommandsWhoseToolsAreMissingStayGreyedAndDoNothing) {
+  // The vector tools' commands count as built only while their module's
+  // hooks are in place: without them enabling keeps the item grey and
+  // dispatching does nothing.
+  const shell::ToolHooks installed = shell::gVectorToolHooks;
+  shell::gVectorToolHooks = {};
+  EXPECT_FALSE(shell::CommandAvailable(267));
+  shell::EnableItem(267, true);
+  EXPECT_FALSE(platform::MenuItemEnabled(267));
+  shell::Dispatch(267);
+  EXPECT_EQ(shell::gShellFlags.ActiveTool, 0);
+  shell::gVectorToolHooks = installed;
+  EXPECT_TRUE(shell::CommandAvailable(267));
 }
 
 TEST_F(StartState, ToolbarAreaButtonSelectsTheVectorAreaToolOnlyWhenErasing) {

@@ -1,5 +1,6 @@
 // dialog_commands_test.cpp: commands that open a dialog hand its answer to
 // their module's rules; and every built command runs without a fault.
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "raster/thinning.h"
 #include "shell/command_handlers.h"
 #include "shell/file_names.h"
+#include "settings/settings.h"
 #include "shell_fixture.h"
 #include "vectorise/run.h"
 #include "vectors/vector_scale.h"
@@ -96,9 +98,7 @@ TEST_F(DialogCommands, StatisticsShowsTheCountsOfTheWorkFile) {
 }
 
 // The commands whose modules are not built: greyed, handled by nobody.
-const std::set<int> kNotBuilt = {280, 290, 291, 292, 293, 294, 295, 296, 297, 258, 259,
-                                 260, 261, 262, 263, 264, 265, 276, 277, 165, 166, 167, 168,
-                                 169};
+const std::set<int> kNotBuilt = {};
 
 TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuilt) {
   for (const auto& r : shell::CommandTable()) {
@@ -109,6 +109,9 @@ TEST_F(DialogCommands, EveryCommandHasItsHandlerUnlessItsModuleIsListedAsNotBuil
 }
 
 TEST_F(DialogCommands, EveryBuiltCommandRunsWithAnImageAndADrawingOpen) {
+  // Commands that keep a setting (Refined Vectorisation) write the
+  // program's configuration file: into scratch, not the user's folder.
+  ::setenv("XDG_CONFIG_HOME", testsupport::ScratchDir().c_str(), 1);
   // Every question answered No, every dialog cancelled.
   platform::script::SetStrict(false);
   platform::script::SetLenientAnswer(false);
@@ -129,6 +132,42 @@ TEST_F(DialogCommands, EveryBuiltCommandRunsWithAnImageAndADrawingOpen) {
     shell::Dispatch(r.Id);
   }
   platform::script::SetStrict(true);
+}
+
+}  // namespace
+
+namespace {
+
+class TypeMenu : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    settings::gDataFolder = testsupport::DataFile("");
+    ASSERT_EQ(settings::SelectPreset(settings::Preset::Arch), 0);
+  }
+  static void AnswerSettings(bool ok) {
+    platform::script::QueueDialogAs<settings::SettingsDialogState>(
+        "SETTINGS", [ok](settings::SettingsDialogState&) { return ok; });
+  }
+};
+
+TEST_F(TypeMenu, CancelOnAnotherPresetKeepsTheOneInForce) {
+  const settings::VectorSettings arch = settings::gVectorSettings;
+  AnswerSettings(false);
+  shell::Dispatch(134);  // &Electrical..., then Cancel
+  EXPECT_EQ(settings::gPresets.ArchType, 1);
+  EXPECT_EQ(settings::gPresets.ElecType, 0);
+  EXPECT_TRUE(platform::MenuItemChecked(126));
+  EXPECT_FALSE(platform::MenuItemChecked(134));
+  EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, arch.RasterLineWidth);
+  EXPECT_EQ(settings::gVectorSettings.CornerSnap, arch.CornerSnap);
+  EXPECT_EQ(settings::gPresets.SettingsName, "arch.set");
+
+  AnswerSettings(true);
+  shell::Dispatch(134);  // OK: Electrical is in force
+  EXPECT_EQ(settings::gPresets.ElecType, 1);
+  EXPECT_TRUE(platform::MenuItemChecked(134));
+  EXPECT_FALSE(platform::MenuItemChecked(126));
 }
 
 }  // namespace

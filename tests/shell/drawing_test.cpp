@@ -130,10 +130,35 @@ TEST_F(Drawing, EditRedrawCoversTheWidenedRectangleOfALargeWindow) {
   display::RedrawEdit(500, 500, 505, 500);
   auto blits = DrawCallsOf(DrawOp::Blit);
   ASSERT_EQ(blits.size(), 1u);
-  EXPECT_EQ(blits[0].Values[0], 494);
-  EXPECT_EQ(blits[0].Values[1], 494);
-  EXPECT_EQ(blits[0].Values[2], 511);
-  EXPECT_EQ(blits[0].Values[3], 506);
+  // The view is reduced (0.6 points per pixel): the widened rectangle
+  // 494..511 x 494..506 grows to whole screen pixels, by at most the one
+  // pixel that shares a screen pixel with its edge.
+  const auto& b = blits[0].Values;
+  EXPECT_GE(b[0], 493);
+  EXPECT_LE(b[0], 494);
+  EXPECT_GE(b[1], 493);
+  EXPECT_LE(b[1], 494);
+  EXPECT_GE(b[2], 511);
+  EXPECT_LE(b[2], 512);
+  EXPECT_GE(b[3], 506);
+  EXPECT_LE(b[3], 507);
+  auto sx = [](double x) { return display::ImageToScreen(x, 0).X; };
+  auto sy = [](double y) { return display::ImageToScreen(0, y).Y; };
+  EXPECT_NE(sx(b[0] - 1), sx(b[0])) << "a screen column redrawn from part of its pixels";
+  EXPECT_NE(sx(b[2] + 1), sx(b[2]));
+  EXPECT_NE(sy(b[1] - 1), sy(b[1]));
+  EXPECT_NE(sy(b[3] + 1), sy(b[3]));
+  // At one point per pixel or more the rectangle is exactly the widened one.
+  raster::gWorkWindow = {0, 0, 399, 299};
+  display::RefreshDerived();
+  platform::script::ClearDrawLog();
+  display::RedrawEdit(200, 200, 205, 200);
+  blits = DrawCallsOf(DrawOp::Blit);
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0].Values[0], 194);
+  EXPECT_EQ(blits[0].Values[1], 194);
+  EXPECT_EQ(blits[0].Values[2], 211);
+  EXPECT_EQ(blits[0].Values[3], 206);
   // A window of at most 65535 pixels is redrawn whole.
   raster::gWorkWindow = {0, 0, 199, 199};
   display::RefreshDerived();

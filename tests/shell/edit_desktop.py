@@ -322,11 +322,13 @@ def run(args):
 
         ext2, after = entities(final_dxf)
         check(before, after, delete, circle, grab, q, text, view)
+        # Exit: everything is saved, so at most a question to say Yes to.
         sd.key(main_id, 'alt+f', 'x')
-        question = sd.wait_for(lambda: next((w for w, n in sd.windows()
-                                             if n == 'Vector File Warning'), None), 10,
-                               'the exit question')
-        sd.key(question, 'alt+y')
+        sd.wait_for(lambda: prog.poll() is not None or any(
+            n == 'Vector File Warning' for _, n in sd.windows()), 15, 'the exit')
+        for w, n in sd.windows():
+            if n == 'Vector File Warning':
+                sd.key(w, 'alt+y')
         prog.wait(timeout=30)
         print('edit test passed: %d entities before, %d after' % (len(before), len(after)))
         return 0

@@ -53,7 +53,7 @@ TEST_F(FileCommands, TitlesFollowOpensSavesAndCloses) {
   shell::Dispatch(shell::kCloseVectorCommand);
   EXPECT_EQ(Title(), "Drawmill  -  site.bmp >> ");
   shell::Dispatch(shell::kCloseRasterCommand);
-  EXPECT_EQ(Title(), "Drawmill  -   >> ");
+  EXPECT_EQ(Title(), "Drawmill") << "nothing open: the name alone, not \"Drawmill  -   >> \"";
 }
 
 TEST_F(FileCommands, OpeningARoofDxfAfterTheSiteShowsBothNames) {
@@ -105,10 +105,10 @@ TEST_F(FileCommands, CloseVectorWithARasterOpenReturnsToRasterEditing) {
   EXPECT_FALSE(platform::MenuItemEnabled(154));
 }
 
-TEST_F(FileCommands, ClosingEditedRasterAsksAndNoKeepsIt) {
+TEST_F(FileCommands, ClosingEditedRasterAsksAndCancelKeepsIt) {
   OpenSite();
   raster::gRasterImage.RasterChanged = true;
-  QueueAnswer(false);
+  platform::script::QueueChoice(platform::Choice::Cancel);
   shell::Dispatch(shell::kCloseRasterCommand);
   EXPECT_TRUE(raster::gRasterImage.RasterOpen);
   auto q = EventsOf(EventKind::Question);
@@ -116,22 +116,24 @@ TEST_F(FileCommands, ClosingEditedRasterAsksAndNoKeepsIt) {
   EXPECT_EQ(q[0].title, "Raster File Warning");
 }
 
-TEST_F(FileCommands, OpeningOverUnsavedEditsAsksFirstAndNoChangesNothing) {
+TEST_F(FileCommands, OpeningOverUnsavedEditsAsksFirstAndCancelChangesNothing) {
   OpenSite();
   raster::gRasterImage.RasterChanged = true;
-  QueueAnswer(false);
+  platform::script::QueueChoice(platform::Choice::Cancel);
   shell::Dispatch(shell::kOpenRasterCommand);
   EXPECT_EQ(FileDialogs(), 1u) << "only the first open asked for a file";
   EXPECT_TRUE(raster::gRasterImage.RasterChanged);
   EXPECT_EQ(raster::gRasterImage.RasterPath, site_);
 }
 
-TEST_F(FileCommands, OpeningADxfOverADrawingAsksFirst) {
+TEST_F(FileCommands, OpeningADxfOverAChangedDrawingAsksFirst) {
   OpenSite();
   SaveDrawingAs(dir_ + "/Roof.DXF");
-  QueueAnswer(false);
+  vectors::SeekEnd();
+  vectors::AppendRecord(vectors::kLine, 1, 1, 9, 9, 1);
+  platform::script::QueueChoice(platform::Choice::Cancel);
   shell::Dispatch(shell::kOpenVectorCommand);
-  EXPECT_EQ(FileDialogs(), 2u) << "No: no file dialog";
+  EXPECT_EQ(FileDialogs(), 2u) << "Cancel: no file dialog";
   EXPECT_EQ(shell::gFileNames.VectorPath, dir_ + "/Roof.DXF");
   EXPECT_EQ(EventsOf(EventKind::Question).back().title, "Vector File Warning");
 }
@@ -182,12 +184,11 @@ TEST_F(FileCommands, SaveDialogFiltersNameTheSaveTypes) {
             "*.dxf|*.dxf|*.*|*.*");
 }
 
-TEST_F(FileCommands, ExitAsksAboutADrawingEvenWhenSaved) {
+TEST_F(FileCommands, ExitAsksNothingAboutASavedDrawing) {
   OpenSite();
   SaveDrawingAs(dir_ + "/Roof.DXF");
-  QueueAnswer(false);
-  EXPECT_FALSE(shell::ExitProgram());
-  EXPECT_EQ(EventsOf(EventKind::Question).back().title, "Vector File Warning");
+  EXPECT_TRUE(shell::ExitProgram());
+  EXPECT_TRUE(EventsOf(EventKind::Question).empty());
 }
 
 TEST_F(FileCommands, CommandsWithoutTheirFileSaySo) {

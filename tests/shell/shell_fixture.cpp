@@ -1,6 +1,8 @@
 // shell_fixture.cpp: see shell_fixture.h.
 #include "shell_fixture.h"
 
+#include <cstdlib>
+
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
 #include "vectors/vector_scale.h"
@@ -31,6 +33,10 @@ void WriteBmp(const std::string& path, int32_t width, int32_t height,
 
 void ShellTest::SetUp() {
   testsupport::ScriptedTest::SetUp();
+  // Exit writes the session file to the configuration folder: a folder of
+  // the test's own, never the home of whoever runs the tests.
+  static const std::string config = testsupport::ScratchDir() + "/config";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   vectors::ResetVectorScale();
   shell::ResetShell();
   shell::ApplyStartState();

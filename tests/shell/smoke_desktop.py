@@ -116,6 +116,11 @@ def run(args):
     out_dxf = os.path.join(work, 'Schematic.DXF')
     log = open(os.path.join(work, 'drawmill.log'), 'w')
     env = dict(os.environ)
+    # An empty home of its own: the defaults file goes to its config folder.
+    env['HOME'] = os.path.join(work, 'home')
+    os.makedirs(env['HOME'])
+    env.pop('XDG_CONFIG_HOME', None)
+    env.pop('XDG_DATA_HOME', None)
     # A sanitizer build reports leaks of system libraries at exit.
     supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
     env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
@@ -170,16 +175,16 @@ def run(args):
         wait_for(lambda: os.path.exists(out_dxf), 10, 'the DXF file')
         kinds = check_dxf(out_dxf)
 
-        # File > Exit (Alt+F, X): the drawing question, answered Yes.
+        # File > Exit (Alt+F, X): the drawing was saved, so nothing is asked.
         key(main_id, 'alt+f', 'x')
-        question = wait_for(lambda: next((w for w, n in windows() if n == 'Vector File Warning'),
-                                         None), 10, 'the exit question')
-        key(question, 'alt+y')
         prog.wait(timeout=30)
         if prog.returncode != 0:
             raise RuntimeError('drawmill ended with %d' % prog.returncode)
-        if not os.path.exists(os.path.join(work, 'defaults.ini')):
-            raise RuntimeError('exit did not write defaults.ini')
+        config = os.path.join(env['HOME'], '.config', 'drawmill', 'defaults.ini')
+        if not os.path.exists(config):
+            raise RuntimeError('exit did not write ' + config)
+        if os.path.exists(os.path.join(work, 'defaults.ini')):
+            raise RuntimeError('defaults.ini was written into the start folder')
         print('smoke test passed: %s holds %r' % (out_dxf, kinds))
         return 0
     finally:

@@ -215,7 +215,8 @@ TEST_F(VectorToolsShell, ChoosingADrawingToolEndsAGrabTool) {
 }
 
 TEST_F(VectorToolsShell, SaveTextFileAsksWithTheAsciiDialog) {
-  (void)ocr::OcrTempPath();
+  // The command reads the OCR temp file first: it has to exist.
+  testsupport::WriteFileBytes(ocr::OcrTempPath(), "");
   platform::script::QueueFileCancel();
   shell::Dispatch(195);
   auto d = EventsOf(EventKind::FileDialog);

@@ -17,6 +17,10 @@ class View : public shelltest::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    // These cases pin the zoom and pan steps themselves; growing the window
+    // to the view and zooming on release are tested by ViewFill below.
+    gView.FillView = false;
+    gView.ZoomOnRelease = false;
     shelltest::OpenBlankRaster(1000, 500);
     gView.PanLimitX = 999;
     gView.PanLimitY = 499;
@@ -227,3 +231,119 @@ TEST_F(View, EveryScreenPointFindsThePixelWhoseCellHoldsIt) {
 }
 
 }  // namespace
+
+// The window grows to all of the view that the picture can fill, and the
+// wheel and drag navigation.
+class ViewFill : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    shelltest::OpenBlankRaster(1000, 500);
+    gView.PanLimitX = 999;
+    gView.PanLimitY = 499;
+    display::ClearHistory();
+    display::PushHistory();
+  }
+  // The view is filled: the window's columns and rows at its scale reach
+  // the view's edges within one cell, or the window reaches the picture's
+  // edges in that direction.
+  static void ExpectViewFilled() {
+    const double s = gView.Scale;
+    const bool wide = gWorkWindow.Left == 0 && gWorkWindow.Right == 999;
+    const bool tall = gWorkWindow.Top == 0 && gWorkWindow.Bottom == 499;
+    if (!wide) EXPECT_GT((gView.WindowWidth + 1) * s, gView.ViewWidth) << "columns short";
+    if (!tall) EXPECT_GT((gView.WindowHeight + 1) * s, gView.ViewHeight) << "rows short";
+    EXPECT_LE(gView.WindowWidth * s, gView.ViewWidth + 1e-6);
+    EXPECT_LE(gView.WindowHeight * s, gView.ViewHeight + 1e-6);
+  }
+};
+
+TEST_F(ViewFill, EveryZoomFillsTheView) {
+  struct Case {
+    const char* why;
+    int view[2];
+    void (*zoom)();
+  };
+  static constexpr Case kCases[] = {
+      {"cursor zoom makes a square window: it grows sideways", {800, 600},
+       [] { display::ZoomInAboutCursor({500, 250}); }},
+      {"the same in a wide view", {1500, 600}, [] { display::ZoomInAboutCursor({500, 250}); }},
+      {"cursor zoom at the left edge grows to the right only", {800, 600},
+       [] { display::ZoomInAboutCursor({3, 250}); }},
+      {"zoom in by steps", {800, 600}, [] { display::ZoomIn(); }},
+      {"zoom in then out", {1200, 500}, [] { display::ZoomIn(); display::ZoomOut(); }},
+      {"centre on the cursor after a zoom", {800, 600},
+       [] { display::ZoomInAboutCursor({500, 250}); display::CentreOnCursor({700, 100}); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    shelltest::LayOutView(c.view[0], c.view[1]);
+    display::Extents();
+    c.zoom();
+    ExpectViewFilled();
+    EXPECT_GE(gWorkWindow.Left, 0);
+    EXPECT_LE(gWorkWindow.Right, 999);
+  }
+}
+
+TEST_F(ViewFill, ResizingRefillsTheView) {
+  display::ZoomInAboutCursor({500, 250});
+  const int32_t rows = gView.WindowHeight;
+  shelltest::LayOutView(1400, 600);
+  ExpectViewFilled();
+  EXPECT_EQ(gView.WindowHeight, rows) << "the scale stays; more columns show";
+}
+
+TEST_F(ViewFill, WheelZoomKeepsThePointUnderTheMouse) {
+  // A view of the picture's shape: no margin pins the picture to a corner.
+  shelltest::LayOutView(800, 400);
+  display::Extents();
+  const int history = gView.HistoryCount;
+  const int32_t px = 313, py = display::kToolbarHeight + 177;
+  const display::ImagePoint before = display::ScreenToImage(px, py);
+  for (int steps : {1, 1, 2, 3, -1, -2}) {
+    SCOPED_TRACE(steps);
+    EXPECT_TRUE(display::WheelZoom(px, py, steps));
+    const display::ImagePoint after = display::ScreenToImage(px, py);
+    EXPECT_LE(std::abs(after.X - before.X), 1);
+    EXPECT_LE(std::abs(after.Y - before.Y), 1);
+    ExpectViewFilled();
+  }
+  EXPECT_EQ(gView.HistoryCount, history) << "wheel steps are not zoom windows";
+  // Out as far as it goes: the whole picture, then nothing more.
+  display::WheelZoom(px, py, -40);
+  ExpectWindow(0, 0, 999, 499);
+  EXPECT_FALSE(display::WheelZoom(px, py, -1));
+}
+
+TEST_F(ViewFill, DragPanFollowsTheMouseAndStopsAtTheEdge) {
+  shelltest::LayOutView(800, 600);
+  display::ZoomInAboutCursor({500, 250});
+  const WorkWindow start = gWorkWindow;
+  const double s = gView.Scale;
+  EXPECT_TRUE(display::DragPan(start, -int32_t(std::lround(10 * s)), 0));
+  EXPECT_EQ(gWorkWindow.Left, start.Left + 10) << "dragging left shows what lies right";
+  EXPECT_EQ(gWorkWindow.Right - gWorkWindow.Left, start.Right - start.Left);
+  display::DragPan(start, 100000, 100000);
+  EXPECT_EQ(gWorkWindow.Left, 0);
+  EXPECT_EQ(gWorkWindow.Top, 0);
+  EXPECT_EQ(gWorkWindow.Right - gWorkWindow.Left, start.Right - start.Left) << "size kept";
+}
+
+TEST_F(ViewFill, ADraggedWindowIsZoomedToOnRelease) {
+  shelltest::LayOutView(800, 600);
+  display::Extents();
+  const int history = gView.HistoryCount;
+  const int32_t top = display::kToolbarHeight;
+  display::BeginWindowDrag(400, top + 200);
+  display::DragWindowTo(500, top + 250);
+  display::EndWindowDrag(600, top + 300);
+  EXPECT_FALSE(gView.WindowPending);
+  // The dragged pixels 500..750 x 250..375 are all in view, filling it.
+  EXPECT_LE(gWorkWindow.Left, 500);
+  EXPECT_GE(gWorkWindow.Right, 750);
+  EXPECT_LE(gWorkWindow.Top, 250);
+  EXPECT_GE(gWorkWindow.Bottom, 375);
+  ExpectViewFilled();
+  EXPECT_EQ(gView.HistoryCount, history + 1) << "a window zoom is a history entry";
+}

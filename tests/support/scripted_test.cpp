@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "raster/paths_file.h"
 #include "raster/raster_image.h"
+#include "raster/raster_tools.h"
 #include "raster/rotate_scale.h"
 #include "raster/speckle.h"
 #include "raster/thinning.h"
@@ -42,6 +43,7 @@ void ResetProgram() {
   raster::ResetRotateScaleState();
   raster::ResetPathsWorkFile();
   raster::ResetThinning();
+  raster::ResetRasterTools();
   ocr::ResetTextTables();
   ocr::ResetOcr();
   vectors::ResetVectorsStore();

@@ -32,7 +32,8 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Runs ezdxf's reader and audit on a DXF (tests/vectors/dxf_audit.py with
-// the python that has python3-ezdxf); 0 when it reads without errors.
+// the python that has python3-ezdxf), then GDAL's ogrinfo; 0 when both
+// read it without errors and ogrinfo finds as many entities as ezdxf.
 int AuditDxf(const std::string& path);
 
 // The messages shown, as "title|text".

@@ -1,10 +1,15 @@
 #!/usr/bin/python3
-"""Reads a DXF file with ezdxf, audits it and lists what it holds.
+"""Reads a DXF file with ezdxf, audits it and lists what it holds, then
+has GDAL's ogrinfo (Debian's gdal-bin) read it too.
 
 Usage: dxf_audit.py FILE.dxf
 Prints one line per header extent and entity, in file order, with numbers
-as "%g"; exits 1 when ezdxf cannot read the file or its audit finds errors.
+as "%g"; exits 1 when ezdxf cannot read the file or its audit finds errors,
+or when ogrinfo cannot read it or counts other than ezdxf's number of
+entities (a line "ogrinfo: ..." says so).
 """
+import re
+import subprocess
 import sys
 
 import ezdxf
@@ -50,7 +55,30 @@ def main(path):
                                                    g(e.dxf.height), g(e.dxf.rotation)))
         else:
             print("OTHER %s" % t)
-    return 1 if auditor.has_errors else 0
+    if auditor.has_errors:
+        return 1
+    return ogr_check(path, len(doc.modelspace()),
+                     any(e.dxftype() in ("INSERT", "HATCH") for e in doc.modelspace()))
+
+
+def ogr_check(path, entities, has_blocks):
+    """GDAL's DXF reader as a second, independent one: it must open the
+    file and, where no block is expanded into pieces, find as many
+    features as ezdxf found entities."""
+    try:
+        run = subprocess.run(["ogrinfo", "-ro", "-al", "-so", path], capture_output=True,
+                             text=True, check=False)
+    except FileNotFoundError:
+        print("ogrinfo: not installed (gdal-bin)")
+        return 1
+    counts = [int(n) for n in re.findall(r"^Feature Count: (\d+)", run.stdout, re.M)]
+    if run.returncode != 0 or not counts:
+        print("ogrinfo: cannot read the file: %s" % (run.stderr.strip() or run.stdout.strip()))
+        return 1
+    if not has_blocks and sum(counts) != entities:
+        print("ogrinfo: %d features, ezdxf: %d entities" % (sum(counts), entities))
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

@@ -335,6 +335,99 @@ TEST_F(DxfReaderTest, EzdxfFilesReadAndWriteBackWithinOneUnit) {
   EXPECT_EQ(rc, 0) << testsupport::ReadFileBytes(report);
 }
 
+struct ForeignCase {
+  const char* why;
+  const char* makeA;  // options of `ezdxf_r12.py make` for the file opened
+  const char* makeB;  // and for the file merged into it; nullptr: none
+  int32_t width, height;  // the canvas after both
+  std::vector<std::string> warnings;  // the warning boxes' texts after the path
+};
+
+// Files as CAD programs write them: extents left undefined (-1e20),
+// LWPOLYLINE, and kinds the program does not hold.
+TEST_F(DxfReaderTest, EzdxfFilesWithUndefinedExtentsOpenMergeAndSaveWithinOneUnit) {
+  const std::string note = "The file gives no usable drawing extents ($EXTMAX): ";
+  const ForeignCase cases[] = {
+      {"R12, undefined extents", "--undefined", nullptr, 301, 401,
+       {note + "301 x 401 was taken from its entities"}},
+      {"R2000, undefined extents", "--version R2000 --undefined", nullptr, 301, 401,
+       {note + "301 x 401 was taken from its entities"}},
+      {"R2000 with LWPOLYLINE, INSERT, SPLINE and HATCH", "--version R2000 --undefined --extras",
+       nullptr, 351, 401,
+       {note + "351 x 401 was taken from its entities\n3 entities of kinds this program does not "
+               "hold were left out (INSERT 1, SPLINE 1, HATCH 1)"}},
+      {"R12 with extras, merged with R2000 with extras", "--undefined --extras",
+       "--version R2000 --undefined --extras", 351, 401,
+       {note + "301 x 401 was taken from its entities\n2 entities of kinds this program does not "
+               "hold were left out (INSERT 1, SOLID 1)",
+        note + "351 x 401 was taken from its entities\n3 entities of kinds this program does not "
+               "hold were left out (INSERT 1, SPLINE 1, HATCH 1)"}},
+      {"R2000 with defined extents merged with R12 without", "--version R2000",
+       "--undefined --extras", 640, 480,
+       {note + "301 x 401 was taken from its entities\n2 entities of kinds this program does not "
+               "hold were left out (INSERT 1, SOLID 1)"}},
+  };
+  const std::string script = TestScript("ezdxf_r12.py");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testsupport::ResetProgram();
+    const std::string n = std::to_string(files_++);
+    const std::string a = NewPath("a" + n + ".dxf"), b = NewPath("b" + n + ".dxf"),
+                      back = NewPath("back" + n + ".dxf");
+    ASSERT_EQ(std::system((Python() + " " + script + " make " + a + " " + c.makeA).c_str()), 0);
+    if (c.makeB != nullptr)
+      ASSERT_EQ(std::system((Python() + " " + script + " make " + b + " " + c.makeB).c_str()), 0);
+    ASSERT_EQ(vectors::OpenVectorFile(a), vectors::kReadOk);
+    if (c.makeB != nullptr) ASSERT_EQ(vectors::MergeVectorFile(b), vectors::kReadOk);
+    EXPECT_EQ(vectors::gCanvasWidth, c.width);
+    EXPECT_EQ(vectors::gCanvasHeight, c.height);
+    std::vector<std::string> warnings;
+    for (const auto& m : testsupport::Messages())
+      warnings.push_back(m.substr(m.find(" \n") + 2));
+    EXPECT_EQ(warnings, c.warnings);
+    ASSERT_EQ(vectors::SaveVectorFile(back), vectors::kDxfOk);
+    const std::string report = NewPath("compare.txt");
+    const std::string sources = a + (c.makeB != nullptr ? " " + b : "");
+    const int rc = std::system((Python() + " " + script + " compare " + sources + " " + back +
+                                " --extmax " + std::to_string(c.width) + "," +
+                                std::to_string(c.height) + " > " + report + " 2>&1")
+                                   .c_str());
+    EXPECT_EQ(rc, 0) << testsupport::ReadFileBytes(report);
+    EXPECT_EQ(testsupport::AuditDxf(back), 0);
+  }
+}
+
+TEST_F(DxfReaderTest, LwPolylinesAreReadAsPolylinesAndClosedOnesCloseUp) {
+  const std::string closed = "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n10\n20\n10\n10\n50\n20\n"
+                             "10\n10\n50\n20\n40\n";
+  const std::string open = "0\nLWPOLYLINE\n8\n0\n20\n99\n10\n1\n20\n2\n42\n0.5\n10\n3\n20\n4\n";
+  ASSERT_EQ(vectors::OpenVectorFile(Write(Dxf(100, 100, closed + open))), vectors::kReadOk);
+  ExpectRecords({{vectors::kPolySegment, 10, 90, 10, 90, 1},
+                 {vectors::kPolySegment, 10, 90, 50, 90, 2},
+                 {vectors::kPolySegment, 50, 90, 50, 60, 2},
+                 {vectors::kPolySegment, 50, 60, 10, 90, 2},
+                 // a y before the first x is passed over; the bulge is not held
+                 {vectors::kPolySegment, 1, 98, 1, 98, 1},
+                 {vectors::kPolySegment, 1, 98, 3, 96, 2}});
+  EXPECT_TRUE(testsupport::Messages().empty());
+}
+
+TEST_F(DxfReaderTest, KindsNotHeldAreCountedInOneWarningAndTheDrawingsOwnFilesGiveNone) {
+  const std::string insert = "0\nINSERT\n8\n0\n2\nB\n10\n1\n20\n1\n";
+  const std::string hatch = "0\nHATCH\n8\n0\n10\n0\n20\n0\n";
+  const std::string path = Write(Dxf(100, 100, insert + Line("1", "1", "2", "2") + hatch + insert));
+  ASSERT_EQ(vectors::OpenVectorFile(path), vectors::kReadOk);
+  ExpectRecords({{vectors::kLine, 1, 99, 2, 98, 1}});
+  EXPECT_EQ(testsupport::Messages(),
+            (std::vector<std::string>{"Vector File Warning|" + common::Lower(path) +
+                                      " \n3 entities of kinds this program does not hold were "
+                                      "left out (INSERT 2, HATCH 1)"}));
+
+  platform::script::ClearTranscript();
+  ASSERT_EQ(vectors::OpenVectorFile(testsupport::Fixture("one_of_each.dxf")), vectors::kReadOk);
+  EXPECT_TRUE(testsupport::Messages().empty()) << "the program's own file holds only what it reads";
+}
+
 // ---- Opening and merging -----------------------------------------------
 
 TEST_F(DxfReaderTest, OpenReplacesTheDrawingAndMergeAppendsWithTheCombinedCanvas) {
@@ -382,7 +475,7 @@ TEST_F(DxfReaderTest, ARefusedOpenLeavesTheOpenDrawingAsItWas) {
   OpenSmallDrawing();
   const auto before = Records();
   const auto window = raster::gWorkWindow;
-  EXPECT_EQ(vectors::OpenVectorFile(Write(Dxf(Head("400", "0.5"), Line("1", "1", "2", "2")))),
+  EXPECT_EQ(vectors::OpenVectorFile(Write(Dxf(Head("400", "70000"), Line("1", "1", "2", "2")))),
             vectors::kReadRefused);
   ExpectRecords(before);
   EXPECT_TRUE(vectors::gVectorsWorkFile.VectorsOpen);
@@ -433,6 +526,11 @@ const std::string kGarbageWord(300, '7');
 std::vector<HostileCase> HostileCases() {
   const char* kUnusable = "1 entity with unusable values was left out";
   const char* kEarly = "The file ends early: the entities before its end were read";
+  const char* kFromEntities =
+      "The file gives no usable drawing extents ($EXTMAX): 1 x 1 was taken from its entities";
+  const char* kEarlyFromNothing =
+      "The file ends early: the entities before its end were read\n"
+      "The file gives no usable drawing extents ($EXTMAX): 1 x 1 was taken from its entities";
   // Merged into the 300 x 300 canvas: y flips with 300.
   const VectorRecord kGood{vectors::kPoint, 1, 299, 1, 299, 1};
   const std::string good = "0\nPOINT\n8\nLine\n10\n1\n20\n1\n";
@@ -440,20 +538,24 @@ std::vector<HostileCase> HostileCases() {
       {"not a DXF at all", "This is a letter, not a drawing.\nRegards\n", -1, {}, 0, nullptr},
       {"shorter than 20 bytes", "0\nSECTION\n", -1, {}, 0, nullptr},
       {"a first number other than 0", "999\nSECTION\n2\nHEADER\n0\nENDSEC\n", -1, {}, 0, nullptr},
+      // Extents that cannot be used: the canvas comes from the entities
+      // (the point at 1, 1 takes 1 x 1; the merge keeps the larger canvas).
       {"no $EXTMAX", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + good +
                          "0\nENDSEC\n0\nEOF\n",
-       -1, {}, 0, nullptr},
-      {"fractional extents", Dxf(Head("100.5", "100"), good), -1, {}, 0, nullptr},
+       0, {kGood}, 0, kFromEntities},
+      {"fractional extents", Dxf(Head("100.5", "100"), good), 0, {kGood}, 0, kFromEntities},
       {"extents not a number", "0\nSECTION\n2\nHEADER\n9\n$EXTMAX\n10\nnan\n20\n100\n0\nENDSEC\n"
                                "0\nEOF\n",
-       -1, {}, 0, nullptr},
+       0, {}, 0, kEarlyFromNothing},
       {"infinite extents", "0\nSECTION\n2\nHEADER\n9\n$EXTMAX\n10\n100\n20\n1e999\n0\nENDSEC\n"
                            "0\nEOF\n",
-       -1, {}, 0, nullptr},
+       0, {}, 0, kEarlyFromNothing},
       {"width beyond the extent limit", Dxf(70000, 100, good), -1, {}, 0, nullptr},
-      {"height 0 after a good width: the canvas must not grow", Dxf(900, 0, good), -1, {}, 0,
-       nullptr},
-      {"negative extents", Dxf(-5, 100, good), -1, {}, 0, nullptr},
+      {"height 0 after a good width: the canvas must not grow", Dxf(900, 0, good), 0, {kGood}, 0,
+       kFromEntities},
+      {"negative extents", Dxf(-5, 100, good), 0, {kGood}, 0, kFromEntities},
+      {"entities beyond the extent limit when the extents must come from them",
+       Dxf(Head("1.5", "1"), Line("1", "1", "70000", "2")), -1, {}, 0, nullptr},
       {"a line with a NaN end", Dxf(100, 100, Line("nan", "1", "2", "2") + good), 0, {kGood}, 0,
        kUnusable},
       {"a line far outside the drawing", Dxf(100, 100, Line("1e300", "1", "2", "2") + good), 0,

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <filesystem>
 #include <variant>
 
 #include "platform/headless/script.h"
+#include "common/files.h"
 #include "platform/mirror.h"
 #include "platform/platform.h"
 #include "ocr/text_editing.h"
@@ -28,7 +30,7 @@ struct DialogAnswer {
   std::string resource;
   std::function<bool(void*)> apply;
 };
-using Answer = std::variant<bool, FileAnswer, DialogAnswer>;
+using Answer = std::variant<bool, FileAnswer, DialogAnswer, Choice>;
 
 struct HeadlessState {
   std::deque<Answer> answers;
@@ -126,6 +128,23 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon) {
   return yes;
 }
 
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
+  Choice c = Choice::Cancel;
+  if (!PopAnswer(c)) {
+    Unexpected("question \"" + title + "\"");
+    // The command line never keeps a question waiting: lenient Yes means
+    // going on without saving.
+    c = State().strict ? Choice::Cancel : State().lenientYes ? Choice::Discard : Choice::Cancel;
+  }
+  const int value = c == Choice::Save ? 2 : c == Choice::Discard ? 1 : 0;
+  Record(script::EventKind::Question, text, title, value);
+  if (State().echo) {
+    const char* shown = c == Choice::Save ? "Save" : c == Choice::Discard ? "Discard" : "Cancel";
+    std::fprintf(stderr, "%s: %s [%s]\n", title.c_str(), text.c_str(), shown);
+  }
+  return c;
+}
+
 void StatusLine(const std::string& text) {
   std::string shown = text.substr(0, kStatusLineChars);
   Record(script::EventKind::Status, shown);
@@ -140,6 +159,14 @@ void ProgressBar(int step) {
 }
 void ViewExtentField(const std::string& text) { Record(script::EventKind::Extent, text); }
 void AttachField(const std::string& text) { Record(script::EventKind::Attach, text); }
+void CoordinateField(const std::string&) {}
+namespace {
+std::string gDialogFolder;
+}  // namespace
+void SetFileDialogFolder(const std::string& folder) { gDialogFolder = folder; }
+std::string FileDialogFolder() { return gDialogFolder; }
+void SetRecentFiles(const std::vector<std::string>&) {}
+void SetScrollPage(bool, int32_t, int32_t, int32_t) {}
 void WindowTitle(const std::string& text) { Record(script::EventKind::Title, text); }
 
 void WaitCursor(bool) {}
@@ -182,11 +209,9 @@ const std::string& PrivateTempDir() {
   static TempDirOwner owner;
   if (owner.path.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/drawmill-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) owner.path = buf.data();
-    else owner.path = ".";  // no private folder: fall back to the working folder
+    // Also removes the folders that killed runs left behind.
+    owner.path = common::MakePrivateTempDir(base && *base ? base : "/tmp", "drawmill-");
+    if (owner.path.empty()) owner.path = ".";  // no private folder: the working folder
   }
   return owner.path;
 }
@@ -205,11 +230,13 @@ void Reset() {
   s.escapeLatched = false;
   s.unexpected = 0;
   s.modalDepth = 0;
+  ClearTimers();
 }
 void SetStrict(bool strict) { State().strict = strict; }
 void SetLenientAnswer(bool yes) { State().lenientYes = yes; }
 void SetEcho(bool echo) { State().echo = echo; }
 void QueueAnswer(bool yes) { State().answers.emplace_back(yes); }
+void QueueChoice(Choice choice) { State().answers.emplace_back(choice); }
 void QueueFileChoice(const std::string& path, int filterIndex) {
   State().answers.emplace_back(FileAnswer{true, path, filterIndex});
 }
@@ -251,6 +278,8 @@ struct DrawState {
   int32_t cursorX = 0, cursorY = 0;
   int32_t charWidth = 6;
   std::size_t hintAt = std::size_t(-1);  // transcript index of the last hint
+  WindowEvents events;
+  std::map<int, int> timers;  // running timers: id -> period, ms
 };
 DrawState& Drawing() {
   static DrawState s;
@@ -266,7 +295,7 @@ double ColourValue(Rgb c) { return double((c.R << 16) | (c.G << 8) | c.B); }
 void BuildMenuBar(const std::vector<MenuEntry>&) {}
 void SetAccelerators(const std::vector<Accelerator>&) {}
 void SetToolbarLayout(const ToolbarLayout&) {}
-void SetWindowEvents(const WindowEvents&) {}
+void SetWindowEvents(const WindowEvents& events) { Drawing().events = events; }
 void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   Log(script::DrawOp::ScrollBar, {vertical ? 1.0 : 0.0, double(maximum), double(position)});
 }
@@ -296,8 +325,8 @@ bool HintShowing() {
       return false;
   return true;
 }
-void StartTimer(int, int) {}
-void StopTimer(int) {}
+void StartTimer(int id, int milliseconds) { Drawing().timers[id] = milliseconds; }
+void StopTimer(int id) { Drawing().timers.erase(id); }
 void CloseMainWindow() {}
 
 void SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
@@ -365,6 +394,20 @@ std::vector<DrawCall> DrawCallsOf(DrawOp op) {
   for (const auto& c : Drawing().log)
     if (c.Op == op) out.push_back(c);
   return out;
+}
+int TimerPeriod(int id) {
+  auto it = Drawing().timers.find(id);
+  return it == Drawing().timers.end() ? 0 : it->second;
+}
+bool FireTimer(int id) {
+  const auto& d = Drawing();
+  if (!d.timers.count(id) || d.events.Timer == nullptr) return false;
+  d.events.Timer(id);
+  return true;
+}
+void ClearTimers() {
+  Drawing().timers.clear();
+  Drawing().events = WindowEvents{};
 }
 void SetCursorPosition(bool inside, int32_t x, int32_t y) {
   Drawing().cursorInside = inside;

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform::script {
 
 enum class EventKind {
   Message,     // text, title
-  Question,    // text, title, value = answer (1 Yes, 0 No)
+  Question,    // text, title, value = answer (1 Yes, 0 No; Save/Discard/Cancel: 2, 1, 0)
   Status,      // text
   Prompt,      // text
   Progress,    // value = step
@@ -44,6 +46,8 @@ void SetLenientAnswer(bool yes);  // answer to unqueued questions when lenient
 void SetEcho(bool echo);          // print messages to stderr as they occur
 
 void QueueAnswer(bool yes);
+// The answer to the next Save / Discard / Cancel question.
+void QueueChoice(platform::Choice choice);
 void QueueFileChoice(const std::string& path, int filterIndex = 1);
 void QueueFileCancel();
 // A dialog answer: `apply` receives the dialog's state record (cast to the
@@ -89,5 +93,12 @@ std::vector<DrawCall> DrawCallsOf(DrawOp op);
 void SetCursorPosition(bool inside, int32_t x = 0, int32_t y = 0);
 // Answers the extent `TextExtent` gives: `width` points per character.
 void SetTextCharWidth(int32_t width);
+// Timers: the period of a running timer (0 when it is not running), and
+// one tick of it delivered to the window events' `Timer` (false when the
+// timer is not running or no events were set). `ClearTimers` stops them
+// all and forgets the window events.
+int TimerPeriod(int id);
+bool FireTimer(int id);
+void ClearTimers();
 
 }  // namespace platform::script

@@ -2,6 +2,7 @@
 // folder, opened at the contents (topic 0) or at a topic number. The file
 // "topics.txt" beside the pages maps each number to its page ("88
 // settings.html#arch"); a topic it does not list opens the contents.
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QTextBrowser>
@@ -76,6 +77,16 @@ void ShowHelp(int topic) {
   QString file, anchor;
   qt::PageOf(topic, file, anchor);
   if (!qt::gHelp) qt::gHelp = new qt::HelpWindow();
+  // Help asked for from a modal dialog belongs to that dialog: a window of
+  // the main window would sit behind it and take no input while it is up.
+  QWidget* modal = QApplication::activeModalWidget();
+  QWidget* owner = modal != nullptr && modal != qt::gHelp.data() ? modal : qt::State().window.data();
+  if (owner != nullptr && qt::gHelp->parentWidget() != owner) {
+    const QRect where = qt::gHelp->geometry();
+    const bool shown = qt::gHelp->isVisible();
+    qt::gHelp->setParent(owner, Qt::Dialog);
+    if (shown) qt::gHelp->setGeometry(where);
+  }
   qt::gHelp->Open(file, anchor);
 }
 

@@ -3,6 +3,13 @@
 // and the translation of Qt's events into the shell's window events.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -13,6 +20,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/glyph_scale.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform::qt {
@@ -82,24 +90,33 @@ int AcceleratorKey(int key, bool keypad) {
   }
 }
 
-// Draws a 16 x 15 glyph; a disabled one embossed: a highlight copy one
-// point down and right, then a shadow copy.
-void DrawGlyph(QPainter& p, const QImage& glyph, QPoint at, bool disabled, const QPalette& pal) {
+// Draws a 16 x 15 glyph at the screen's scale (16, 24 or 32 pixels); a
+// disabled one embossed: a highlight copy one point down and right, then a
+// copy in the mid shadow colour, lighter than the artwork's black so that a
+// greyed button reads as greyed.
+void DrawGlyph(QPainter& p, int button, const QImage& glyph16, QPoint at, bool disabled,
+               const QPalette& pal, int halfSteps) {
+  static QMap<int, QImage> cache;  // scaled glyphs by button and size
+  const int keyOf = button * 8 + halfSteps;
+  if (!cache.contains(keyOf)) cache.insert(keyOf, ScaledGlyph(glyph16, halfSteps));
+  const QImage& glyph = cache[keyOf];
+  const QRectF box(at, QSizeF(16, 15));
   if (!disabled) {
-    p.drawImage(at, glyph);
+    p.drawImage(box, glyph);
     return;
   }
   QImage mask = glyph.createAlphaMask();
-  auto tinted = [&mask](QColor c) {
+  auto tinted = [&mask, &glyph](QColor c) {
     QImage out(mask.size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     for (int y = 0; y < mask.height(); ++y)
       for (int x = 0; x < mask.width(); ++x)
         if (mask.pixelIndex(x, y) == 1) out.setPixelColor(x, y, c);
+    out.setDevicePixelRatio(glyph.devicePixelRatio());
     return out;
   };
-  p.drawImage(at + QPoint(1, 1), tinted(pal.color(QPalette::Light)));
-  p.drawImage(at, tinted(pal.color(QPalette::Dark)));
+  p.drawImage(box.translated(1, 1), tinted(pal.color(QPalette::Light)));
+  p.drawImage(box, tinted(pal.color(QPalette::Mid)));
 }
 
 }  // namespace
@@ -111,6 +128,38 @@ MainWindow::MainWindow() {
   setCentralWidget(client_);
   client_->setFocus();
   resize(1024, 768);
+  setAcceptDrops(true);
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList out;
+  if (data == nullptr || !data->hasUrls()) return out;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile()) out << u.toLocalFile();
+  return out;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (State().commandDepth == 0 && !LocalFiles(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  auto& s = State();
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty() || !s.events.FilesDropped || s.commandDepth > 0) return;
+  event->acceptProposedAction();
+  std::vector<std::string> paths;
+  for (const QString& f : files) paths.push_back(f.toStdString());
+  // Opened once the drop is over: the open may ask a question.
+  QTimer::singleShot(0, this, [paths] {
+    auto& st = State();
+    if (st.events.FilesDropped) RunCommand([&] { st.events.FilesDropped(paths); });
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -189,7 +238,8 @@ void ClientArea::PaintToolbar(QPainter& p) {
   const QPalette& pal = palette();
   p.fillRect(ToolbarRect(), pal.color(QPalette::Window));
   const auto& t = s.toolbar;
-  for (std::size_t i = 0; i < t.ButtonX.size(); ++i) {
+  const int shown = FirstHiddenButton();
+  for (std::size_t i = 0; i < t.ButtonX.size() && int(i) < shown; ++i) {
     const int b = int(i);
     const ButtonState st = ToolbarButton(b);
     const QRect r(t.ButtonX[i], t.ButtonY, t.ButtonWidth, t.ButtonHeight);
@@ -212,9 +262,95 @@ void ClientArea::PaintToolbar(QPainter& p) {
       QImage glyph = s.buttons.copy(t.GlyphX0 + t.GlyphStep * b, t.GlyphY, 16, 15);
       QPoint at(r.left() + (r.width() - 16) / 2, r.top() + (r.height() - 15) / 2);
       if (sunk) at += QPoint(1, 1);
-      DrawGlyph(p, glyph, at, st == ButtonState::Disabled, pal);
+      DrawGlyph(p, b, glyph, at, st == ButtonState::Disabled, pal,
+                GlyphHalfSteps(devicePixelRatioF()));
     }
   }
+  const QRect more = OverflowRect();
+  if (!more.isEmpty()) {
+    p.setPen(pal.color(QPalette::Shadow));
+    p.setBrush(pal.color(QPalette::Button));
+    p.drawRect(more.adjusted(0, 0, -1, -1));
+    p.setPen(pal.color(QPalette::ButtonText));
+    QFont f(SansFamily());
+    f.setPixelSize(14);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(more, Qt::AlignCenter, QString::fromUtf8("\u00BB"));
+  }
+}
+
+int ClientArea::FirstHiddenButton() const {
+  const auto& t = State().toolbar;
+  const int n = int(t.ButtonX.size());
+  if (n == 0 || t.ButtonX.back() + t.ButtonWidth <= width()) return n;
+  const int room = width() - kOverflowWidth - 4;
+  int i = 0;
+  while (i < n && t.ButtonX[std::size_t(i)] + t.ButtonWidth <= room) ++i;
+  return i;
+}
+
+QRect ClientArea::OverflowRect() const {
+  const auto& t = State().toolbar;
+  if (FirstHiddenButton() >= int(t.ButtonX.size())) return {};
+  return QRect(width() - kOverflowWidth - 2, t.ButtonY, kOverflowWidth, t.ButtonHeight);
+}
+
+void ClientArea::ShowOverflowMenu() {
+  auto& s = State();
+  const auto& t = s.toolbar;
+  QMenu menu(this);
+  menu.setObjectName("ToolbarOverflow");
+  for (int b = FirstHiddenButton(); b < int(t.ButtonX.size()); ++b) {
+    const std::size_t i = std::size_t(b);
+    const int id = i < t.Commands.size() ? t.Commands[i] : 0;
+    const QString text = i < t.Tooltips.size() ? QString::fromStdString(t.Tooltips[i]) : QString();
+    QAction* a = menu.addAction(text);
+    if (!s.buttons.isNull()) {
+      QImage glyph = s.buttons.copy(t.GlyphX0 + t.GlyphStep * b, t.GlyphY, 16, 15);
+      a->setIcon(QIcon(QPixmap::fromImage(glyph)));
+    }
+    a->setEnabled(id != 0 && ToolbarButton(b) != ButtonState::Disabled);
+    QObject::connect(a, &QAction::triggered, this, [id] {
+      auto& st = State();
+      if (st.events.Command) RunCommand([id] { State().events.Command(id); });
+    });
+  }
+  menu.exec(mapToGlobal(OverflowRect().bottomLeft()));
+}
+
+bool ClientArea::event(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const QPoint p = help->pos();
+  auto& s = State();
+  const auto& t = s.toolbar;
+  QString tip;
+  if (OverflowRect().contains(p)) {
+    tip = "More buttons";
+  } else if (p.y() < ToolbarHeight()) {
+    for (int b = 0; b < FirstHiddenButton(); ++b) {
+      const QRect r(t.ButtonX[std::size_t(b)], t.ButtonY, t.ButtonWidth, t.ButtonHeight);
+      if (r.contains(p) && std::size_t(b) < t.Tooltips.size())
+        tip = QString::fromStdString(t.Tooltips[std::size_t(b)]);
+    }
+  } else if (StatusRect().contains(p)) {
+    const int x = p.x();
+    if (x >= kAttachLeft && x < kAttachLeft + kAttachWidth)
+      tip = "Attach Grab Points: ATON when moved grab points attach to the vectors they meet,\n"
+            "ATOFF when they do not (Edit Vector > Attach Grab Points, key A)";
+    else if (x >= kExtentLeft && x < kExtentLeft + kExtentWidth)
+      tip = "The part of the picture in view: left,top .. right,bottom in pixels";
+    else if (x >= kCoordinateLeft)
+      tip = "The pixel under the mouse, and where it lands in the DXF drawing";
+  }
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    e->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), tip, this);
+  }
+  return true;
 }
 
 void ClientArea::PaintStatus(QPainter& p) {
@@ -222,15 +358,20 @@ void ClientArea::PaintStatus(QPainter& p) {
   const QRect bar = StatusRect();
   p.fillRect(bar, palette().color(QPalette::Window));
   const int top = bar.top() + 3, h = bar.height() - 6;
-  QFont f12(SansFamily()), f10(SansFamily());
+  // One face and size in every field, so the bar reads as one line.
+  QFont f12(SansFamily());
   f12.setPixelSize(12);
-  f10.setPixelSize(10);
-  // Message field: light grey for `StatusLine`, yellow for `StatusPrompt`.
-  QRect msg(kMessageFieldLeft, top, kMessageFieldWidth, h);
-  p.fillRect(msg, s.prompt ? kPromptYellow : kFieldGrey);
-  p.setPen(Qt::black);
   p.setFont(f12);
-  p.drawText(msg.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, s.message);
+  auto field = [&](int left, int w, const QString& text, const QColor& ground) {
+    if (left >= bar.right()) return;
+    QRect r(left, top, std::min(w, bar.right() - left - 2), h);
+    p.fillRect(r, ground);
+    p.setPen(Qt::black);
+    p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(text, Qt::ElideRight, r.width() - 5));
+  };
+  // Message field: light grey for `StatusLine`, yellow for `StatusPrompt`.
+  field(kMessageFieldLeft, kMessageFieldWidth, s.message, s.prompt ? kPromptYellow : kFieldGrey);
   // Progress bar: ten cells of 7 points, grey on the field colour.
   QRect prog(kProgressLeft, top, kProgressCells * kProgressCellWidth + 2, h);
   p.fillRect(prog, kFieldGrey);
@@ -238,32 +379,58 @@ void ClientArea::PaintStatus(QPainter& p) {
     p.fillRect(QRect(prog.left() + 1 + i * kProgressCellWidth, top + 2, kProgressCellWidth - 1,
                      h - 4),
                QColor(96, 96, 96));
-  QRect ext(kExtentLeft, top, kExtentWidth, h);
-  p.fillRect(ext, kFieldGrey);
-  p.setFont(f10);
-  p.drawText(ext.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, s.extent);
-  QRect att(kAttachLeft, top, kAttachWidth, h);
-  p.fillRect(att, kFieldGrey);
-  p.setFont(f12);
-  p.drawText(att.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, s.attach);
+  field(kExtentLeft, kExtentWidth, s.extent, kFieldGrey);
+  field(kAttachLeft, kAttachWidth, s.attach, kFieldGrey);
+  field(kCoordinateLeft, kCoordinateWidth, s.coordinates, kFieldGrey);
 }
 
 void ClientArea::PaintStatusNow() { repaint(StatusRect()); }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* e) {
   auto& s = State();
-  if (!s.events.MouseMove) return;
   const QPoint p = e->position().toPoint();
+  if (panning_) {
+    if (s.events.PanDrag) RunCommand([&] { s.events.PanDrag(1, p.x(), p.y()); });
+    return;
+  }
+  if (s.events.Hover) s.events.Hover(p.x(), p.y(), true);
+  if (!s.events.MouseMove) return;
   const bool left = e->buttons() & Qt::LeftButton;
   RunCommand([&] { s.events.MouseMove(p.x(), p.y(), left); });
 }
 
+void ClientArea::leaveEvent(QEvent*) {
+  if (State().events.Hover) State().events.Hover(0, 0, false);
+}
+
 void ClientArea::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) Send(State().events.LeftDown, e->position().toPoint());
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::MiddleButton) {
+    auto& s = State();
+    if (!s.events.PanDrag) return;
+    panning_ = true;
+    setCursor(Qt::ClosedHandCursor);
+    RunCommand([&] { s.events.PanDrag(0, p.x(), p.y()); });
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  if (OverflowRect().contains(p)) {
+    ShowOverflowMenu();
+    return;
+  }
+  Send(State().events.LeftDown, p);
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) Send(State().events.LeftUp, e->position().toPoint());
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::MiddleButton && panning_) {
+    panning_ = false;
+    unsetCursor();
+    auto& s = State();
+    if (s.events.PanDrag) RunCommand([&] { s.events.PanDrag(2, p.x(), p.y()); });
+    return;
+  }
+  if (e->button() == Qt::LeftButton) Send(State().events.LeftUp, p);
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -272,14 +439,28 @@ void ClientArea::mouseDoubleClickEvent(QMouseEvent* e) {
   else if (e->button() == Qt::RightButton) Send(State().events.RightDoubleClick, p);
 }
 
+// The wheel zooms about the mouse (with or without Ctrl); Shift+wheel
+// scrolls sideways and Alt+wheel up and down, a line per notch.
 void ClientArea::wheelEvent(QWheelEvent* e) {
   auto& s = State();
-  if (!s.events.Scrolled) return;
-  const bool vertical = !(e->modifiers() & Qt::ShiftModifier);
-  const int dy = e->angleDelta().y();
-  if (dy == 0) return;
-  const ScrollAction a = dy > 0 ? ScrollAction::LineUp : ScrollAction::LineDown;
-  RunCommand([&] { s.events.Scrolled(vertical, a, 0); });
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  // Qt turns Alt+wheel into a sideways wheel on some systems.
+  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+  if (delta == 0) return;
+  if (mods & (Qt::ShiftModifier | Qt::AltModifier)) {
+    if (!s.events.Scrolled) return;
+    const bool vertical = !(mods & Qt::ShiftModifier);
+    const ScrollAction a = delta > 0 ? ScrollAction::LineUp : ScrollAction::LineDown;
+    RunCommand([&] { s.events.Scrolled(vertical, a, 0); });
+    return;
+  }
+  if (!s.events.Wheel) return;
+  wheelRest_ += delta;
+  const int steps = wheelRest_ / 120;
+  if (steps == 0) return;  // a fine-grained wheel: wait for a whole notch
+  wheelRest_ -= steps * 120;
+  const QPoint p = e->position().toPoint();
+  RunCommand([&] { s.events.Wheel(p.x(), p.y(), steps); });
 }
 
 void ClientArea::OnScrollAction(bool vertical, int action) {
@@ -294,15 +475,25 @@ void ClientArea::OnScrollAction(bool vertical, int action) {
     case QAbstractSlider::SliderMove: a = ScrollAction::Thumb; break;
     default: return;
   }
-  const int position = bar->sliderPosition();
+  const int k = vertical ? 1 : 0;
+  int position = bar->sliderPosition();
+  // A proportional thumb's position is the first row in view: the shell
+  // gets its own position moved by as many rows.
+  if (s.pageTotal[k] > 0) position = s.scrollPos[k] + (position - s.pageFirst[k]);
   if (s.events.Scrolled) RunCommand([&] { s.events.Scrolled(vertical, a, position); });
   // The slider takes the position the action gave it after this returns;
   // the window's own position is put back then.
-  QTimer::singleShot(0, bar, [bar, vertical] {
+  QTimer::singleShot(0, bar, [bar, k] {
     auto& st = State();
     QSignalBlocker block(bar);
-    bar->setRange(0, st.scrollMax[vertical ? 1 : 0]);
-    bar->setValue(st.scrollPos[vertical ? 1 : 0]);
+    if (st.pageTotal[k] > 0) {
+      bar->setRange(0, std::max(st.pageTotal[k] - st.pageVisible[k], 0));
+      bar->setPageStep(std::max(st.pageVisible[k], 1));
+      bar->setValue(st.pageFirst[k]);
+    } else {
+      bar->setRange(0, st.scrollMax[k]);
+      bar->setValue(st.scrollPos[k]);
+    }
   });
 }
 

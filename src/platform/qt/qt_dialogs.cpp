@@ -1,7 +1,9 @@
 // qt_dialogs.cpp: the dialog resources. Each dialog binds its widgets to
 // the state record and rules of the module it belongs to; what OK, Cancel,
 // Load, Save or a changed field do is decided there, not here.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -14,12 +16,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 #include "common/text.h"
+#include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
+#include "platform/qt/field_rules.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_image.h"
+#include "refine/refine.h"
 #include "settings/batch.h"
 #include "settings/settings.h"
 #include "vectorise/run.h"
@@ -43,6 +49,8 @@ bool Scripted(const std::string& resource, void* state, bool& ok) {
 }
 
 int Exec(QDialog& d) {
+  // Wide enough that the window manager shows the whole title.
+  d.setMinimumWidth(std::max(d.minimumSizeHint().width(), TitleWidth(d.windowTitle())));
   EnterModal();
   int r = d.exec();
   LeaveModal();
@@ -54,6 +62,15 @@ QPushButton* AddButton(QBoxLayout* row, const char* text) {
   b->setAutoDefault(false);
   row->addWidget(b);
   return b;
+}
+
+int TitleWidth(const QString& title) {
+  // The title bar's font is the window manager's: a bold face a little
+  // larger than the dialog's, plus room for its buttons and icon.
+  QFont f = QApplication::font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.15);
+  return QFontMetrics(f).horizontalAdvance(title) + 160;
 }
 
 }  // namespace platform::qt
@@ -86,7 +103,7 @@ bool SettingsDialog(settings::SettingsDialogState& state) {
   for (const auto& b : kBoxes) {
     auto* e = new QLineEdit;
     e->setObjectName(QString("control%1").arg(b.id));
-    form->addRow(QString::fromLatin1(b.label), e);
+    form->addRow(QString::fromLatin1(b.label), qt::WithRule(e, qt::RuleOf("SETTINGS", b.id)));
     edits.emplace_back(b.id, e);
   }
   top->addLayout(form);
@@ -151,8 +168,8 @@ bool TileDialog(raster::TileDialogState& state) {
   auto* form = new QFormLayout(&d);
   auto* column = new QLineEdit(QString::number(state.Column));
   auto* row = new QLineEdit(QString::number(state.Row));
-  form->addRow("Enter Column Number", column);
-  form->addRow("Enter Row Number", row);
+  form->addRow("Enter Column Number", qt::WithRule(column, qt::RuleOf("TILE", 0)));
+  form->addRow("Enter Row Number", qt::WithRule(row, qt::RuleOf("TILE", 1)));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
@@ -171,6 +188,12 @@ void FileErrorDialog() {
   d.setObjectName("FILEERROR");
   d.setWindowTitle("Drawmill File Error ");
   auto* top = new QVBoxLayout(&d);
+  // The file the dialog is about, first, as every message naming a file.
+  auto* name = new QLabel("<b>" + Q(common::Lower(raster::gRasterImage.RasterPath)).toHtmlEscaped() + "</b>");
+  name->setObjectName("fileName");
+  name->setAlignment(Qt::AlignCenter);
+  name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  top->addWidget(name);
   for (const char* line : {"Drawmill converts mono (black and white) images.",
                            "You may be trying to load a colour or greyscale image",
                            "or an image format that Drawmill does not understand.",
@@ -198,7 +221,12 @@ void StatsDialog(const vectorise::RunStatistics& s) {
   auto* form = new QFormLayout(&d);
   auto count = [](double v) { return Q(common::FormatC("%6.0f", v)); };
   const auto& c = s.Counts;
-  form->addRow("Time", new QLabel(Q(s.Time)));
+  // The run time to the second, and exactly for a run shorter than a minute.
+  QString time = Q(s.Time);
+  const auto& run = vectorise::gRunState;
+  const int64_t ms = run.RunEndClock - run.RunStartClock;
+  if (ms > 0 && ms < 60000) time += Q(common::FormatC("  (%.2f s)", double(ms) / 1000.0));
+  form->addRow("Time", new QLabel(time));
   form->addRow("Line", new QLabel(count(c.Lines)));
   form->addRow("Circle", new QLabel(count(c.Circles)));
   form->addRow("Arc", new QLabel(count(c.Arcs)));
@@ -272,7 +300,7 @@ bool FieldsDialog(FieldsDialogState& state) {
   for (std::size_t i = 0; i < state.Labels.size(); ++i) {
     auto* e = new QLineEdit(i < state.Texts.size() ? Q(state.Texts[i]) : QString());
     e->setObjectName(QString("field%1").arg(i));
-    form->addRow(Q(state.Labels[i]), e);
+    form->addRow(Q(state.Labels[i]), qt::WithRule(e, qt::RuleOf(state.Resource, int(i))));
     edits.push_back(e);
   }
   if (state.Group.empty()) {
@@ -314,10 +342,10 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
   auto* minimum = new QLineEdit(Q(state.MinimumText));
   limits->addWidget(new QLabel("Character Size Limit"), 0, 0);
   limits->addWidget(new QLabel("Maximum"), 0, 1);
-  limits->addWidget(size, 0, 2);
+  limits->addWidget(qt::WithRule(size, qt::RuleOf("OCRSETTINGS", ocr::kSizeBox)), 0, 2);
   limits->addWidget(new QLabel("OCR Recognition Limit"), 1, 0);
   limits->addWidget(new QLabel("Minimum"), 1, 1);
-  limits->addWidget(minimum, 1, 2);
+  limits->addWidget(qt::WithRule(minimum, qt::RuleOf("OCRSETTINGS", ocr::kMinimumBox)), 1, 2);
   top->addLayout(limits);
   struct Choice {
     int id;
@@ -343,6 +371,23 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
                                {ocr::kRotate270Button, "   270"},
                                {ocr::kRotateAutoButton, "   Auto"}});
   group("Display Mode", {{ocr::kStringsButton, "   Strings"}, {ocr::kCharsButton, "   Chars"}});
+  // Refined runs: which recogniser reads the strings (put back on Cancel).
+  const int32_t engineAtOpening = ocr::gOcrEngine.Engine;
+  if (refine::RefinementOn()) {
+    auto* box = new QGroupBox("Text Engine");
+    box->setObjectName("textEngine");
+    auto* l = new QHBoxLayout(box);
+    for (int32_t engine : {ocr::kEngineTesseract, ocr::kEngineNets}) {
+      auto* b = new QRadioButton(engine == ocr::kEngineTesseract ? "   Tesseract" : "   Networks");
+      b->setObjectName(QString("engine_%1").arg(ocr::EngineName(engine)));
+      b->setChecked(ocr::gOcrEngine.Engine == engine);
+      QObject::connect(b, &QRadioButton::toggled, &d, [engine](bool on) {
+        if (on) ocr::gOcrEngine.Engine = engine;
+      });
+      l->addWidget(b);
+    }
+    top->addWidget(box);
+  }
   auto* row = new QHBoxLayout;
   QPushButton* okButton = qt::AddButton(row, "OK");
   QPushButton* cancel = qt::AddButton(row, "Cancel");
@@ -373,7 +418,9 @@ bool OcrSettingsDialog(ocr::OcrSettingsDialogState& state) {
   QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
   QObject::connect(help, &QPushButton::clicked, &d, [&] { ocr::OcrSettingsHelp(state); });
   refresh();
-  return qt::Exec(d) == QDialog::Accepted;
+  const bool accepted = qt::Exec(d) == QDialog::Accepted;
+  if (!accepted) ocr::gOcrEngine.Engine = engineAtOpening;
+  return accepted;
 }
 
 void BatchSetupDialog(settings::BatchSetupState& state) {
@@ -440,14 +487,14 @@ bool VectorScaleDialog(vectors::ScaleDialogState& state) {
   auto* scale = new QLineEdit(Q(state.ScaleText));
   scale->setObjectName(QString("control%1").arg(vectors::kScaleEdit));
   scaleRow->addWidget(new QLabel("Scale  1:"));
-  scaleRow->addWidget(scale);
+  scaleRow->addWidget(qt::WithRule(scale, qt::RuleOf("SCALEVECTOR", vectors::kScaleEdit)));
   top->addWidget(scaleBox);
   auto* dpiBox = new QGroupBox("Raster Resolution");
   auto* dpiRow = new QHBoxLayout(dpiBox);
   auto* dpi = new QLineEdit(Q(state.DpiText));
   dpi->setObjectName(QString("control%1").arg(vectors::kDpiEdit));
   dpiRow->addWidget(new QLabel("DPI "));
-  dpiRow->addWidget(dpi);
+  dpiRow->addWidget(qt::WithRule(dpi, qt::RuleOf("SCALEVECTOR", vectors::kDpiEdit)));
   top->addWidget(dpiBox);
   auto* unitsBox = new QGroupBox("Measurement Units");
   auto* unitsGrid = new QGridLayout(unitsBox);

@@ -31,6 +31,12 @@ inline constexpr int kMessageFieldLeft = 4, kMessageFieldWidth = 380;
 inline constexpr int kProgressLeft = 390, kProgressCells = 10, kProgressCellWidth = 7;
 inline constexpr int kExtentLeft = 470, kExtentWidth = 170;
 inline constexpr int kAttachLeft = 646, kAttachWidth = 56;
+// The mouse position in pixels and drawing units, to the right of the
+// attach field as far as the window reaches.
+inline constexpr int kCoordinateLeft = 708, kCoordinateWidth = 260;
+// The overflow button at the toolbar's right end when the window is too
+// narrow for all buttons.
+inline constexpr int kOverflowWidth = 20;
 
 class ClientArea;
 
@@ -43,6 +49,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   ClientArea* client_ = nullptr;
@@ -69,6 +77,15 @@ class ClientArea : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ public:
+  // The buttons the window is too narrow for (first hidden index), and
+  // the overflow button's rectangle (empty when all buttons fit).
+  int FirstHiddenButton() const;
+  QRect OverflowRect() const;
+  void ShowOverflowMenu();
 
  private:
   void PaintToolbar(QPainter& p);
@@ -76,6 +93,8 @@ class ClientArea : public QWidget {
   void OnScrollAction(bool vertical, int action);
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
+  bool panning_ = false;   // the middle button drags the picture
+  int wheelRest_ = 0;      // wheel delta short of a whole notch
 };
 
 // The program-wide state of the Qt platform.
@@ -100,7 +119,7 @@ struct QtState {
   bool prompt = false;  // the message is a `StatusPrompt` (yellow)
   bool hint = false;    // the message is a toolbar hint
   int progressCells = 0;
-  QString extent, attach;
+  QString extent, attach, coordinates;
   // Busy state.
   bool waitCursor = false;
   bool escapeLatched = false;
@@ -109,7 +128,12 @@ struct QtState {
   int paintDepth = 0;    // > 0 inside a paint event
   QMap<int, QTimer*> timers;
   int32_t scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0};  // [0] horizontal, [1] vertical
+  // Proportional thumbs (`SetScrollPage`): first row or column in view,
+  // how many are in view, of how many; `total` 0 until given.
+  int32_t pageFirst[2] = {0, 0}, pageVisible[2] = {0, 0}, pageTotal[2] = {0, 0};
   std::string helpFolder;
+  QString dialogFolder;               // where file dialogs open (`SetFileDialogFolder`)
+  QPointer<QMenu> recentMenu;         // "Recent Files" in the File menu
 };
 QtState& State();
 
@@ -131,6 +155,11 @@ void InstallInputFilter();
 QString HelpPageShown();
 // Offers a key press to the accelerator table; true when it sent a command.
 bool OfferAccelerator(int qtKey, Qt::KeyboardModifiers mods, const QString& text);
+
+// The width a window needs to show `title` whole in its title bar.
+int TitleWidth(const QString& title);
+// Widens a message box so that its title shows whole.
+void FitTitle(class QMessageBox& box);
 
 // The sans face used for "Arial": Arial when installed, else a
 // metric-compatible face, else the default sans.
@@ -156,6 +185,7 @@ bool TestMode();
 void SetLiveDialogs(bool on);
 bool LiveDialogs();
 void QueueAnswer(bool yes);
+void QueueChoice(Choice choice);
 void QueueFileChoice(const std::string& path, int filterIndex = 1);
 void QueueFileCancel();
 void QueueDialog(const std::string& resource, std::function<bool(void*)> apply);
@@ -165,6 +195,7 @@ int Unexpected();
 std::size_t Pending();
 // Used by the platform functions in test mode.
 bool PopAnswer(bool& yes);
+bool PopChoice(Choice& choice);
 bool PopFileChoice(std::string& path, int& filterIndex, bool& ok);
 bool PopDialog(const std::string& resource, void* state, bool& ok);
 void RecordMessage(const std::string& title, const std::string& text);

@@ -13,6 +13,9 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +32,7 @@
 #include <variant>
 
 #include "platform/mirror.h"
+#include "common/files.h"
 #include "platform/qt/qt_internal.h"
 
 namespace platform::qt {
@@ -78,6 +82,7 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), int(s.size(
 void ShowMessageNow(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(ToQIcon(icon), Q(title), Q(text), QMessageBox::Ok, State().window);
+  FitTitle(box);
   box.exec();
   LeaveModal();
 }
@@ -112,7 +117,7 @@ bool RunFileDialog(FileDialog& d, bool save, bool confirmOverwrite) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(save || d.mayCreate ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   QStringList filters;
   for (const auto& [name, pattern] : d.filters) filters << QtFilter(name, pattern);
@@ -120,12 +125,18 @@ bool RunFileDialog(FileDialog& d, bool save, bool confirmOverwrite) {
   if (d.filterIndex >= 1 && d.filterIndex <= filters.size())
     dialog.selectNameFilter(filters[d.filterIndex - 1]);
   if (!d.defaultExtension.empty()) dialog.setDefaultSuffix(Q(d.defaultExtension));
+  // The folder last used, unless the path brings its own.
+  const bool pathHasFolder = d.path.find('/') != std::string::npos;
+  if (!pathHasFolder && !State().dialogFolder.isEmpty()) dialog.setDirectory(State().dialogFolder);
   if (!d.path.empty()) dialog.selectFile(Q(d.path));
+  // Room for the name, size, type and date columns.
+  dialog.resize(std::max(dialog.width(), 960), std::max(dialog.height(), 600));
   EnterModal();
   const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   LeaveModal();
   if (!ok) return false;
   d.path = dialog.selectedFiles().front().toStdString();
+  State().dialogFolder = QFileInfo(dialog.selectedFiles().front()).absolutePath();
   d.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   if (d.filterIndex < 1) d.filterIndex = 1;
   return true;
@@ -156,6 +167,15 @@ struct TempDirOwner {
 };
 
 }  // namespace
+
+void FitTitle(QMessageBox& box) {
+  // A message box takes its width from its text; a spacer row keeps it as
+  // wide as its title needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QtState& State() {
   static QtState s;
@@ -214,9 +234,31 @@ bool AskYesNo(const std::string& text, const std::string& title, Icon icon) {
   EnterModal();
   QMessageBox box(qt::ToQIcon(icon), Q(title), Q(text), QMessageBox::Yes | QMessageBox::No,
                   State().window);
+  qt::FitTitle(box);
   const bool yes = box.exec() == QMessageBox::Yes;
   LeaveModal();
   return yes;
+}
+
+Choice AskSaveDiscardCancel(const std::string& text, const std::string& title) {
+  if (qt::test::TestMode()) {
+    Choice c = Choice::Cancel;
+    if (!qt::test::PopChoice(c)) qt::test::RecordUnexpected("question \"" + title + "\"");
+    qt::test::RecordMessage(title, text);
+    return c;
+  }
+  if (State().paintDepth > 0) return Choice::Cancel;
+  EnterModal();
+  QMessageBox box(QMessageBox::Warning, Q(title), Q(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, State().window);
+  qt::FitTitle(box);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  LeaveModal();
+  if (answer == QMessageBox::Save) return Choice::Save;
+  if (answer == QMessageBox::Discard) return Choice::Discard;
+  return Choice::Cancel;
 }
 
 void StatusLine(const std::string& text) {
@@ -298,6 +340,7 @@ void BuildMenuBar(const std::vector<MenuEntry>& entries) {
   bar->clear();
   s.actions.clear();
   s.popups.clear();
+  s.recentMenu = nullptr;  // went with the old menus
   s.available.clear();
   for (const auto& e : entries) {
     QMenu* parent = e.Parent == 0 ? nullptr : s.popups.value(e.Parent, nullptr);
@@ -347,12 +390,69 @@ void SetScrollBar(bool vertical, int32_t maximum, int32_t position) {
   auto& s = State();
   s.scrollMax[vertical ? 1 : 0] = maximum;
   s.scrollPos[vertical ? 1 : 0] = position;
+  s.pageTotal[vertical ? 1 : 0] = 0;  // until `SetScrollPage` gives the thumb's size
   if (!s.window) return;
   QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
   QSignalBlocker block(bar);
   bar->setRange(0, maximum);
   bar->setPageStep(std::max(1, maximum / 8));
   bar->setValue(position);
+}
+
+void SetScrollPage(bool vertical, int32_t first, int32_t visible, int32_t total) {
+  auto& s = State();
+  const int k = vertical ? 1 : 0;
+  s.pageFirst[k] = first;
+  s.pageVisible[k] = visible;
+  s.pageTotal[k] = total;
+  if (!s.window) return;
+  QScrollBar* bar = vertical ? s.window->Client()->VerticalBar() : s.window->Client()->HorizontalBar();
+  QSignalBlocker block(bar);
+  if (total <= 0) return;
+  bar->setRange(0, std::max(total - visible, 0));
+  bar->setPageStep(std::max(visible, 1));
+  bar->setSingleStep(std::max(visible / 32, 1));
+  bar->setValue(first);
+}
+
+void SetFileDialogFolder(const std::string& folder) { State().dialogFolder = Q(folder); }
+std::string FileDialogFolder() { return State().dialogFolder.toStdString(); }
+
+void SetRecentFiles(const std::vector<std::string>& paths) {
+  auto& s = State();
+  QMenu* file = nullptr;
+  for (QMenu* m : s.popups)
+    if (m->title() == "&File") file = m;
+  if (!s.window || !file) return;
+  if (!s.recentMenu) {
+    s.recentMenu = new QMenu("Recent &Files", file);
+    s.recentMenu->setObjectName("RecentFiles");
+    // Just above "E&xit" (command 10), or at the end.
+    QAction* exit = s.actions.value(10, nullptr);
+    if (exit) file->insertMenu(exit, s.recentMenu);
+    else file->addMenu(s.recentMenu);
+  }
+  s.recentMenu->clear();
+  int n = 0;
+  for (const auto& p : paths) {
+    const QString path = Q(p);
+    QAction* a = s.recentMenu->addAction(QString("&%1  %2").arg(++n).arg(path));
+    a->setData(path);
+    QObject::connect(a, &QAction::triggered, a, [p] {
+      auto& st = State();
+      if (st.events.FilesDropped)
+        qt::RunCommand([&p] { State().events.FilesDropped(std::vector<std::string>{p}); });
+    });
+  }
+  s.recentMenu->menuAction()->setEnabled(!paths.empty());
+}
+
+void CoordinateField(const std::string& text) {
+  auto& s = State();
+  const QString q = Q(text);
+  if (q == s.coordinates) return;
+  s.coordinates = q;
+  if (s.window) s.window->Client()->update(s.window->Client()->StatusRect());
 }
 
 void SetCursorShape(CursorShape shape) {
@@ -418,11 +518,9 @@ const std::string& PrivateTempDir() {
   static qt::TempDirOwner owner;
   if (owner.path.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/drawmill-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) owner.path = buf.data();
-    else owner.path = ".";
+    // Also removes the folders that killed runs left behind.
+    owner.path = common::MakePrivateTempDir(base && *base ? base : "/tmp", "drawmill-");
+    if (owner.path.empty()) owner.path = ".";
   }
   return owner.path;
 }

@@ -18,7 +18,7 @@ struct DialogAnswer {
   std::string resource;
   std::function<bool(void*)> apply;
 };
-using Answer = std::variant<bool, FileAnswer, DialogAnswer>;
+using Answer = std::variant<bool, FileAnswer, DialogAnswer, Choice>;
 
 struct TestState {
   bool on = false;
@@ -42,6 +42,7 @@ bool TestMode() { return T().on; }
 void SetLiveDialogs(bool on) { T().live = on; }
 bool LiveDialogs() { return T().live; }
 void QueueAnswer(bool yes) { T().answers.emplace_back(yes); }
+void QueueChoice(Choice choice) { T().answers.emplace_back(choice); }
 void QueueFileChoice(const std::string& path, int filterIndex) {
   T().answers.emplace_back(FileAnswer{true, path, filterIndex});
 }
@@ -58,6 +59,14 @@ bool PopAnswer(bool& yes) {
   auto& q = T().answers;
   if (q.empty() || !std::holds_alternative<bool>(q.front())) return false;
   yes = std::get<bool>(q.front());
+  q.pop_front();
+  return true;
+}
+
+bool PopChoice(Choice& choice) {
+  auto& q = T().answers;
+  if (q.empty() || !std::holds_alternative<Choice>(q.front())) return false;
+  choice = std::get<Choice>(q.front());
   q.pop_front();
   return true;
 }

@@ -9,11 +9,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QValidator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -23,11 +27,13 @@
 
 #include "display/drawing.h"
 #include "display/view.h"
+#include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
 #include "ocr/text_editing.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/glyph_scale.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
@@ -73,6 +79,8 @@ qt::ClientArea* Client() { return qt::State().window->Client(); }
 class Desktop : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The defaults file goes to a configuration folder of the test's own.
+    ::setenv("XDG_CONFIG_HOME", Scratch().c_str(), 1);
     qt::CreateMainWindow(std::string(DRAWMILL_DATA) + "/help");
     platform::SetWindowEvents(shell::MakeWindowEvents());
     qt::State().window->show();
@@ -172,6 +180,7 @@ TEST_F(Desktop, TitlesAfterOpenSaveAndClose) {
 }
 
 TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
+  display::gView.FillView = false;  // the zoom step's own numbers
   OpenPicture(1000, 500);
   const auto& w = raster::gWorkWindow;
   Key(Qt::Key_Plus, Qt::KeypadModifier);  // 220 Zoom In
@@ -196,6 +205,8 @@ TEST_F(Desktop, KeysReachTheirCommandsThroughTheAcceleratorTable) {
 }
 
 TEST_F(Desktop, DraggedWindowThroughRealMouseEvents) {
+  display::gView.FillView = false;  // the window as dragged, waiting for ReDraw
+  display::gView.ZoomOnRelease = false;
   OpenPicture(1000, 500);
   ASSERT_DOUBLE_EQ(display::gView.Scale, 0.8);
   const int top = display::kToolbarHeight;
@@ -388,6 +399,96 @@ TEST_F(Desktop, CharacterBoxTakesOneCharacter) {
   EXPECT_EQ(state.Text, "1");
 }
 
+TEST_F(Desktop, OcrSettingsChooseTheTextEngineAndCancelPutsItBack) {
+  qt::test::SetLiveDialogs(true);
+  auto choose = [](const char* engine, const char* button) {
+    QTimer::singleShot(0, [engine, button] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_NE(d, nullptr);
+      auto* radio = d->findChild<QRadioButton*>(QString("engine_") + engine);
+      ASSERT_NE(radio, nullptr);
+      radio->click();
+      for (auto* b : d->findChildren<QPushButton*>())
+        if (b->text() == button) b->click();
+    });
+    ocr::OcrSettingsDialogState state = ocr::OpenOcrSettingsDialog();
+    return platform::OcrSettingsDialog(state);
+  };
+  ASSERT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract);
+  EXPECT_FALSE(choose("nets", "Cancel"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineTesseract) << "Cancel keeps the engine";
+  EXPECT_TRUE(choose("nets", "OK"));
+  EXPECT_EQ(ocr::gOcrEngine.Engine, ocr::kEngineNets);
+}
+
+TEST_F(Desktop, DialogFieldsTakeTheirRangeShowTheirUnitAndHelpStaysOnTop) {
+  qt::test::SetLiveDialogs(true);
+  QValidator::State letters = QValidator::Acceptable, tooLarge = QValidator::Acceptable,
+                    fits = QValidator::Invalid, percentOver = QValidator::Acceptable;
+  QString unit;
+  QWidget* helpOwner = nullptr;
+  int width = 0, wanted = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    auto* e = d->findChild<QLineEdit*>("control1000");
+    auto* arc = d->findChild<QLineEdit*>("control1007");
+    ASSERT_TRUE(e && e->validator() && arc && arc->validator());
+    int pos = 0;
+    QString t = "abc";
+    letters = e->validator()->validate(t, pos);
+    t = "1000";
+    tooLarge = e->validator()->validate(t, pos);
+    t = "14";
+    fits = e->validator()->validate(t, pos);
+    t = "101";
+    percentOver = arc->validator()->validate(t, pos);
+    if (auto* u = d->findChild<QLabel*>("control1000Unit")) unit = u->text();
+    width = d->width();
+    wanted = qt::TitleWidth(d->windowTitle());
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Help") b->click();
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "HelpWindow") helpOwner = w->parentWidget();
+    EXPECT_EQ(helpOwner, d) << "help opened from a dialog belongs to it";
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "Cancel") b->click();
+  });
+  (void)settings::RunSettingsDialog();
+  EXPECT_EQ(letters, QValidator::Invalid);
+  EXPECT_EQ(tooLarge, QValidator::Invalid);
+  EXPECT_EQ(fits, QValidator::Acceptable);
+  EXPECT_NE(percentOver, QValidator::Acceptable);
+  EXPECT_EQ(unit.toStdString(), "pixels");
+  EXPECT_GE(width, wanted) << "the whole title fits";
+}
+
+TEST_F(Desktop, TheFileErrorDialogNamesTheFile) {
+  qt::test::SetLiveDialogs(true);
+  raster::gRasterImage.RasterPath = "/tmp/Notes.BMP";
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    if (auto* l = d->findChild<QLabel*>("fileName")) shown = l->text();
+    for (auto* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  platform::FileErrorDialog();
+  EXPECT_NE(shown.toStdString().find("/tmp/notes.bmp"), std::string::npos) << shown.toStdString();
+}
+
+TEST_F(Desktop, MessageBoxesAreWideEnoughForTheirTitle) {
+  for (const char* title : {"Raster File Error", "Drawmill - Defaults File Error",
+                            "Vectorisation Statistics"}) {
+    SCOPED_TRACE(title);
+    QMessageBox box(QMessageBox::Warning, title, "x", QMessageBox::Ok);
+    qt::FitTitle(box);
+    EXPECT_GE(box.sizeHint().width(), qt::TitleWidth(title));
+  }
+}
+
 TEST_F(Desktop, EscapeIsLatchedWhileACommandRunsAndOtherInputWaits) {
   OpenPicture(1000, 500);
   Key(Qt::Key_Plus, Qt::KeypadModifier);
@@ -442,3 +543,55 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+TEST(ToolbarGlyphs, SizeFollowsTheScreensScale) {
+  struct Case {
+    const char* why;
+    double ratio;
+    int halfSteps, width;
+  };
+  constexpr Case kCases[] = {{"ordinary screen", 1.0, 2, 16},
+                             {"125 %", 1.25, 3, 24},
+                             {"150 %", 1.5, 3, 24},
+                             {"200 %", 2.0, 4, 32},
+                             {"300 % still the 32-pixel art", 3.0, 4, 32}};
+  QImage glyph(16, 15, QImage::Format_ARGB32);
+  glyph.fill(Qt::transparent);
+  for (int i = 0; i < 15; ++i) glyph.setPixel(i, i, qRgb(0, 0, 0));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const int steps = qt::GlyphHalfSteps(c.ratio);
+    EXPECT_EQ(steps, c.halfSteps);
+    const QImage out = qt::ScaledGlyph(glyph, steps);
+    EXPECT_EQ(out.width(), c.width);
+    EXPECT_DOUBLE_EQ(out.width() / out.devicePixelRatio(), 16.0) << "paints 16 points wide";
+  }
+}
+
+TEST(ToolbarGlyphs, Scale2xKeepsTheColoursAndSmoothsDiagonals) {
+  QImage in(16, 15, QImage::Format_ARGB32);
+  in.fill(qRgb(255, 255, 255));
+  const QRgb ink = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
+  for (int i = 0; i < 15; ++i) in.setPixel(i, i, ink);
+  in.setPixel(12, 3, red);
+  const QImage out = qt::Scale2x(in);
+  ASSERT_EQ(out.size(), QSize(32, 30));
+  int inkOut = 0;
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb p = out.pixel(x, y);
+      EXPECT_TRUE(p == ink || p == red || p == qRgb(255, 255, 255)) << "no blended colour";
+      inkOut += p == ink;
+    }
+  for (int i = 1; i < 14; ++i)  // the ends may lose the corner facing away
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(out.pixel(2 * i + k % 2, 2 * i + k / 2), ink) << "the line itself stays";
+  EXPECT_GT(inkOut, 4 * 15) << "the steps of the diagonal are filled in";
+  EXPECT_LT(inkOut, 8 * 15) << "but not thickened";
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(out.pixel(24 + k % 2, 6 + k / 2), red) << "a lone pixel is a plain 2 x 2 block";
+}
+
+}  // namespace

@@ -1,0 +1,492 @@
+// refined_text.cpp: see refined_text.h.
+#include "ocr/refined_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ocr/networks.h"
+#include "ocr/ocr_settings.h"
+#include "ocr/recognition.h"
+#include "ocr/strings.h"
+#include "ocr/symbols.h"
+#include "platform/platform.h"
+#include "raster/raster_image.h"
+#include "settings/settings.h"
+
+namespace ocr {
+
+namespace {
+
+CharEntry& At(int32_t position) {
+  return Chars()[std::size_t(CharOrder()[std::size_t(position)])];
+}
+
+bool IsDigit(const CharEntry& c) { return c.Code >= '0' && c.Code <= '9'; }
+bool IsLetter(const CharEntry& c) {
+  return (c.Code >= 'A' && c.Code <= 'Z') || (c.Code >= 'a' && c.Code <= 'z');
+}
+
+struct Reading {
+  uint8_t Code, Confidence, Class;
+};
+
+GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, int32_t charHeight);
+
+}  // namespace
+
+int32_t OrientArea(int32_t g, int32_t e) {
+  // Which way the characters run: the spread of their centres.
+  double minX = 1e18, maxX = -1e18, minY = 1e18, maxY = -1e18, sumW = 0, sumH = 0;
+  int32_t counted = 0;
+  for (int32_t p = g; p <= e; ++p) {
+    const CharBox& b = At(p).Box;
+    const int32_t bw = b.XMax - b.XMin + 1, bh = b.YMax - b.YMin + 1;
+    if (bw <= 3 && bh <= 3) continue;
+    const double cx = (b.XMin + b.XMax) / 2.0, cy = (b.YMin + b.YMax) / 2.0;
+    minX = std::min(minX, cx), maxX = std::max(maxX, cx);
+    minY = std::min(minY, cy), maxY = std::max(maxY, cy);
+    sumW += bw, sumH += bh;
+    ++counted;
+  }
+  bool across = true, upDown = true;
+  if (counted >= 2) {
+    const double sx = maxX - minX, sy = maxY - minY;
+    if (sx > 2 * sy && sx > 0.5 * sumW / counted) upDown = false;
+    else if (sy > 2 * sx && sy > 0.5 * sumH / counted) across = false;
+  }
+  std::vector<int32_t> candidates;
+  if (across) candidates.push_back(0);
+  if (upDown) candidates.push_back(900);
+  if (across) candidates.push_back(1800);
+  if (upDown) candidates.push_back(2700);
+
+  const std::size_t n = std::size_t(e - g + 1);
+  // Per candidate: the classification of every character and the score.
+  std::vector<std::vector<Reading>> readings(candidates.size(), std::vector<Reading>(n));
+  std::vector<double> scores(candidates.size(), 0);
+  std::size_t bestAt = 0;
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    for (int32_t p = g; p <= e; ++p) At(p).Rotation = candidates[k];
+    RecogniseGroup(g, e);
+    for (int32_t p = g; p <= e; ++p) {
+      const CharEntry& c = At(p);
+      readings[k][std::size_t(p - g)] = {c.Code, c.Confidence, c.Class};
+      const int32_t bw = c.Box.XMax - c.Box.XMin + 1, bh = c.Box.YMax - c.Box.YMin + 1;
+      if (bw <= 3 && bh <= 3) continue;
+      scores[k] += c.Confidence;
+    }
+    // Ties go to the earlier candidate (upright first).
+    if (scores[k] > scores[bestAt]) bestAt = k;
+  }
+  // Upright and upside down look much alike to single characters; with the
+  // Tesseract engine its confidence over the whole area decides between
+  // the best rotation and its half turn.
+  std::size_t flipAt = candidates.size();
+  for (std::size_t k = 0; k < candidates.size(); ++k)
+    if (candidates[k] == (candidates[bestAt] + 1800) % 3600) flipAt = k;
+  if (flipAt < candidates.size() && counted >= 2 && gOcrEngine.Engine == kEngineTesseract &&
+      TesseractReady()) {
+    std::vector<int32_t> positions;
+    std::vector<int32_t> heights;
+    const bool vertical = candidates[bestAt] == 900 || candidates[bestAt] == 2700;
+    for (int32_t p = g; p <= e; ++p) {
+      positions.push_back(p);
+      const CharBox& b = At(p).Box;
+      heights.push_back(vertical ? b.XMax - b.XMin + 1 : b.YMax - b.YMin + 1);
+    }
+    std::sort(heights.begin(), heights.end());
+    const int32_t height = heights[heights.size() * 3 / 4];
+    const std::string whitelist = EngineWhitelist();
+    LineReading a, b;
+    if (ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
+        ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
+        b.Confidence > a.Confidence + 10)
+      bestAt = flipAt;
+  }
+  const int32_t bestRotation = candidates[bestAt];
+  const std::vector<Reading>& best = readings[bestAt];
+  for (int32_t p = g; p <= e; ++p) {
+    CharEntry& c = At(p);
+    c.Rotation = bestRotation;
+    const Reading& r = best[std::size_t(p - g)];
+    c.Code = r.Code, c.Confidence = r.Confidence, c.Class = r.Class;
+  }
+  gLowerCaseFound = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (best[i].Class == kClassLower) gLowerCaseFound = 1;
+  return bestRotation;
+}
+
+void ZeroAndOByNeighbours(int32_t s, int32_t e) {
+  auto digitAt = [&](int32_t q, int32_t step) {
+    if (q < s || q > e) return false;
+    if (IsDigit(At(q))) return true;
+    // A decimal point or comma next to a digit makes a number too.
+    const uint8_t c = At(q).Code;
+    return (c == '.' || c == ',') && q + step >= s && q + step <= e && IsDigit(At(q + step));
+  };
+  auto letterAt = [&](int32_t q) {
+    if (q < s || q > e) return false;
+    const uint8_t c = At(q).Code;
+    return IsLetter(At(q)) && c != 'O' && c != 'o' && c != 'Q';
+  };
+  for (int32_t p = s; p <= e; ++p) {
+    CharEntry& c = At(p);
+    if (c.Code != '0' && c.Code != 'O' && c.Code != 'o' && c.Code != 'Q') continue;
+    if (digitAt(p - 1, -1) || digitAt(p + 1, 1)) {
+      c.Code = '0';
+      c.Class = kClassDigit;
+    } else if (c.Code == '0' && (letterAt(p - 1) || letterAt(p + 1))) {
+      c.Code = 'O';
+      c.Class = kClassUpper;
+    }
+  }
+}
+
+std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHeight) {
+  std::vector<int32_t> out(gaps.size(), 0);
+  if (gaps.empty()) return out;
+  const double h = std::max(charHeight, 1);
+  // The letter gap: the smaller gaps of the line (its lower quartile), so
+  // a line of short words still shows what "no space" looks like.
+  std::vector<int32_t> sorted = gaps;
+  std::sort(sorted.begin(), sorted.end());
+  const double letterGap = std::clamp(double(sorted[(sorted.size() - 1) / 4]), 0.0, 0.2 * h);
+  const double space = std::max(0.5 * h, letterGap + 0.25 * h);
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    if (gaps[i] > 2.5 * h) out[i] = 2;
+    else if (gaps[i] >= space) out[i] = 1;
+  }
+  return out;
+}
+
+bool IsJunk(const JunkProbe& p) {
+  if (p.Count == 0) return true;
+  if (std::all_of(p.Text.begin(), p.Text.end(), [](char c) { return c == '?' || c == ' '; }))
+    return true;
+  if (p.Letters == 0 && p.Count <= 2 && p.MeanConfidence < 80) return true;
+  if (p.Count == 1 && p.MeanConfidence < 60) return true;
+  // Runs of dashes and marks from dash-dot lines and hatching.
+  if (p.Count >= 3 && p.Letters * 3 < p.Count) return true;
+  int32_t unknown = 0;
+  for (char c : p.Text) unknown += c == '?' ? 1 : 0;
+  if (unknown * 2 > p.Count) return true;
+  return p.MeanConfidence < 30;
+}
+
+std::string EngineWhitelist() {
+  const auto& s = gOcrSettings;
+  std::string list;
+  auto add = [&](const CharNet& net) {
+    for (int i = 1; i <= net.OutputCount && i <= kMaxOutputs; ++i) {
+      const char c = char(net.OutputChars[std::size_t(i)]);
+      if (c > ' ' && uint8_t(c) < 127 && list.find(c) == std::string::npos) list.push_back(c);
+    }
+  };
+  if (s.StandardCharSet == 1) {
+    add(gNetworks[std::size_t(kStandardNet1)]);
+    add(gNetworks[std::size_t(kStandardNet2)]);
+  }
+  if (s.UserCharSet == 1) add(gNetworks[std::size_t(kUserNet)]);
+  // Marks the networks make by rules rather than by a class.
+  for (char c : std::string(".,:;'-_"))
+    if (list.find(c) == std::string::npos) list.push_back(c);
+  return " " + list + kDiameterUtf8 + kDegreeUtf8 + kPlusMinusUtf8;
+}
+
+namespace {
+
+// The picture of one string for Tesseract: the ink of its characters only
+// (nothing else that lies in their boxes' surroundings), turned upright and
+// enlarged to a cap height Tesseract reads well.
+GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, int32_t charHeight) {
+  const auto& img = raster::gRasterImage;
+  const auto& original = raster::gRasterBuffers.UndoCopy;
+  // In a conversion run the raster is the thinned copy and the start copy
+  // holds the scan: the scan's ink within the stroke radius of the
+  // skeleton gives the letters their weight back without the lines they
+  // touched. Outside a run the raster is the scan itself.
+  const bool inRun = original.size() == img.Bits.size() && !original.empty();
+  const int32_t radius =
+      inRun ? (settings::gVectorSettings.RasterLineWidth + 1) / 2 + 1 : 1;
+  CharBox u{img.Width, img.Height, -1, -1};
+  for (int32_t p : positions) {
+    const CharBox& b = At(p).Box;
+    u.XMin = std::min(u.XMin, b.XMin), u.YMin = std::min(u.YMin, b.YMin);
+    u.XMax = std::max(u.XMax, b.XMax), u.YMax = std::max(u.YMax, b.YMax);
+  }
+  u.XMin = std::max(0, u.XMin - radius), u.YMin = std::max(0, u.YMin - radius);
+  u.XMax = std::min(img.Width - 1, u.XMax + radius), u.YMax = std::min(img.Height - 1, u.YMax + radius);
+  const int32_t cw = u.XMax - u.XMin + 1, ch = u.YMax - u.YMin + 1;
+  GreyImage out;
+  if (cw <= 0 || ch <= 0) return out;
+  std::vector<uint8_t> ink(std::size_t(cw) * std::size_t(ch), 0);
+  auto blackIn = [&](const std::vector<uint8_t>& bits, int32_t x, int32_t y) {
+    const std::size_t at = std::size_t(y) * std::size_t(img.Stride) + std::size_t(x / 8);
+    return (bits[at] & (0x80u >> (x % 8))) == 0;
+  };
+  auto idx = [&](int32_t x, int32_t y) {
+    return std::size_t(y - u.YMin) * std::size_t(cw) + std::size_t(x - u.XMin);
+  };
+  if (!inRun) {
+    for (int32_t p : positions) {
+      const CharBox& b = At(p).Box;
+      for (int32_t y = std::max(b.YMin, u.YMin); y <= std::min(b.YMax, u.YMax); ++y)
+        for (int32_t x = std::max(b.XMin, u.XMin); x <= std::min(b.XMax, u.XMax); ++x)
+          if (blackIn(img.Bits, x, y)) ink[idx(x, y)] = 1;
+    }
+  } else {
+    // Chessboard distances to the letters' skeleton and to the skeleton of
+    // the line work parted from them (on the prepared copy, gone from the
+    // raster): scan ink nearer a letter than a line belongs to the letter.
+    const auto& prepared = raster::gRasterBuffers.PreparedCopy;
+    const bool parted = prepared.size() == img.Bits.size();
+    constexpr uint8_t kFar = 250;
+    std::vector<uint8_t> toChar(ink.size(), kFar), toLine(ink.size(), kFar);
+    for (int32_t p : positions) {
+      const CharBox& b = At(p).Box;
+      for (int32_t y = std::max(b.YMin, u.YMin); y <= std::min(b.YMax, u.YMax); ++y)
+        for (int32_t x = std::max(b.XMin, u.XMin); x <= std::min(b.XMax, u.XMax); ++x)
+          if (blackIn(img.Bits, x, y)) toChar[idx(x, y)] = 0;
+    }
+    if (parted)
+      for (int32_t y = u.YMin; y <= u.YMax; ++y)
+        for (int32_t x = u.XMin; x <= u.XMax; ++x)
+          if (blackIn(prepared, x, y) && !blackIn(img.Bits, x, y)) toLine[idx(x, y)] = 0;
+    auto chamfer = [&](std::vector<uint8_t>& d) {
+      for (int32_t y = 0; y < ch; ++y)
+        for (int32_t x = 0; x < cw; ++x) {
+          uint8_t& v = d[std::size_t(y) * std::size_t(cw) + std::size_t(x)];
+          for (int32_t dy = -1; dy <= 0; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+              if ((dy == 0 && dx >= 0) || x + dx < 0 || x + dx >= cw || y + dy < 0) continue;
+              v = std::min<uint8_t>(v, uint8_t(d[std::size_t(y + dy) * std::size_t(cw) + std::size_t(x + dx)] + 1));
+            }
+        }
+      for (int32_t y = ch - 1; y >= 0; --y)
+        for (int32_t x = cw - 1; x >= 0; --x) {
+          uint8_t& v = d[std::size_t(y) * std::size_t(cw) + std::size_t(x)];
+          for (int32_t dy = 0; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+              if ((dy == 0 && dx <= 0) || x + dx < 0 || x + dx >= cw || y + dy >= ch) continue;
+              v = std::min<uint8_t>(v, uint8_t(d[std::size_t(y + dy) * std::size_t(cw) + std::size_t(x + dx)] + 1));
+            }
+        }
+    };
+    chamfer(toChar);
+    if (parted) chamfer(toLine);
+    for (int32_t y = u.YMin; y <= u.YMax; ++y)
+      for (int32_t x = u.XMin; x <= u.XMax; ++x) {
+        const std::size_t i = idx(x, y);
+        if (toChar[i] <= radius && toChar[i] < toLine[i] && blackIn(original, x, y)) ink[i] = 1;
+      }
+  }
+  const bool vertical = rotation == 900 || rotation == 2700;
+  const int32_t uw = vertical ? ch : cw, uh = vertical ? cw : ch;
+  const int32_t scale = std::clamp(int32_t(std::ceil(32.0 / std::max(charHeight, 1))), 1, 4);
+  const int32_t pad = std::max(8, charHeight * scale / 2);
+  out.Width = uw * scale + 2 * pad;
+  out.Height = uh * scale + 2 * pad;
+  out.Pixels.assign(std::size_t(out.Width) * std::size_t(out.Height), 255);
+  for (int32_t fy = 0; fy < uh; ++fy)
+    for (int32_t fx = 0; fx < uw; ++fx) {
+      // Upright pixel (fx, fy) of the reading frame back to the crop.
+      int32_t x = fx, y = fy;
+      switch (rotation) {
+        case 900: x = fy; y = ch - 1 - fx; break;
+        case 1800: x = cw - 1 - fx; y = ch - 1 - fy; break;
+        case 2700: x = cw - 1 - fy; y = fx; break;
+        default: break;
+      }
+      if (!ink[std::size_t(y) * std::size_t(cw) + std::size_t(x)]) continue;
+      for (int32_t sy = 0; sy < scale; ++sy)
+        std::memset(&out.Pixels[std::size_t(pad + fy * scale + sy) * std::size_t(out.Width) +
+                                std::size_t(pad + fx * scale)],
+                    0, std::size_t(scale));
+    }
+  return out;
+}
+
+// The string entry of a text beginning at the character `head`.
+[[nodiscard]] int EnterString(const std::string& text, const CharEntry& h, const CharBox& extents) {
+  const int32_t H = raster::gRasterImage.Height;
+  StringEntry e;
+  e.EntryFlag = 1;
+  e.Angle = h.Rotation;
+  e.StringHeight = h.TextHeight;
+  e.StringBox = extents;
+  switch (h.Rotation) {
+    case 2700: e.OriginX = h.Baseline; e.OriginY = std::min(h.Box.YMin, H - 1); break;
+    case 1800: e.OriginX = h.Box.XMax; e.OriginY = std::max(h.Baseline, 0); break;
+    case 900: e.OriginX = h.Baseline; e.OriginY = std::max(h.Box.YMax, 0); break;
+    default: e.OriginX = h.Box.XMin; e.OriginY = std::min(h.Baseline, H - 1); break;
+  }
+  const int64_t at = AppendTempText(text);
+  if (at < 0) return -1;
+  e.TextOffset = at;
+  e.TextLength = int32_t(text.size());
+  int32_t& li = gStringTable.LastStringIndex;
+  if (li < kMaxStrings - 1) ++li;
+  Strings()[std::size_t(li)] = e;
+  return 0;
+}
+
+}  // namespace
+
+std::string RespaceReading(const std::string& reading, const std::string& nets) {
+  // Characters (UTF-8 sequences) other than spaces, each with whether a
+  // space stood before it.
+  struct Glyph {
+    std::string Bytes;
+    bool SpaceBefore;
+  };
+  auto glyphs = [](const std::string& t) {
+    std::vector<Glyph> out;
+    bool space = false;
+    for (std::size_t i = 0; i < t.size();) {
+      std::size_t n = 1;
+      while (i + n < t.size() && (uint8_t(t[i + n]) & 0xC0) == 0x80) ++n;
+      if (t[i] == ' ') {
+        space = true;
+      } else {
+        out.push_back({t.substr(i, n), space && !out.empty()});
+        space = false;
+      }
+      i += n;
+    }
+    return out;
+  };
+  const std::vector<Glyph> r = glyphs(reading), n = glyphs(nets);
+  if (r.size() != n.size()) return reading;
+  std::string out;
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    // A space where both see one: each on its own puts a few too many.
+    if (n[k].SpaceBefore && r[k].SpaceBefore) out.push_back(' ');
+    out += r[k].Bytes;
+  }
+  return out;
+}
+
+std::string ZeroAndOInText(const std::string& text) {
+  std::string t = text;
+  auto digit = [&](std::size_t i, int step) {
+    if (i >= t.size()) return false;
+    if (t[i] >= '0' && t[i] <= '9') return true;
+    const std::size_t j = i + std::size_t(step);
+    return (t[i] == '.' || t[i] == ',') && j < t.size() && t[j] >= '0' && t[j] <= '9';
+  };
+  auto letter = [&](std::size_t i) {
+    if (i >= t.size()) return false;
+    const char c = t[i];
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o' && c != 'Q';
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o' && t[i] != 'Q') continue;
+    const std::size_t before = i - 1;  // wraps to a huge index at 0: "no neighbour"
+    if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
+    else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+  }
+  return t;
+}
+
+int BuildRefinedStrings() {
+  const auto& s = gOcrSettings;
+  const std::string& path = OcrTempPath();
+  auto fail = [&] {
+    platform::MessageBox(path + " has not been opened", "OCR Temp File Error",
+                         platform::Icon::Warning);
+    return -1;
+  };
+  {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return fail();
+    std::fclose(f);
+  }
+  const int32_t first = gCharTable.FirstNewChar, last = gCharTable.LastCharIndex;
+  if (first < 0 || last < first) return 0;
+  RebuildCharOrder(first, last);
+  const int32_t W = raster::gRasterImage.Width, H = raster::gRasterImage.Height;
+  const bool tesseract = gOcrEngine.Engine == kEngineTesseract && TesseractReady();
+  const std::string whitelist = tesseract ? EngineWhitelist() : std::string();
+
+  for (int32_t a = first; a <= last;) {
+    int32_t b = a;
+    while (b < last && At(b).EndMark != 1) ++b;
+    // The counted characters of the line, in reading order.
+    std::vector<int32_t> line;
+    for (int32_t p = a; p <= b; ++p)
+      if (At(p).Class != kClassNone) line.push_back(p);
+    a = b + 1;
+    if (line.empty()) continue;
+    const int32_t rotation = At(line.front()).Rotation;
+    std::vector<CharBox> frame;
+    std::vector<int32_t> heights;
+    for (int32_t p : line) {
+      frame.push_back(ToReadingFrame(At(p).Box, rotation, W, H));
+      const CharEntry& c = At(p);
+      if (c.Class == kClassUpper || c.Class == kClassDigit || c.Class == kClassLower ||
+          c.Class == kClassOther)
+        heights.push_back(frame.back().YMax - frame.back().YMin + 1);
+    }
+    if (heights.empty())
+      for (const CharBox& f : frame) heights.push_back(f.YMax - f.YMin + 1);
+    std::sort(heights.begin(), heights.end());
+    // The taller half sets the height: lower-case letters and marks do not.
+    const int32_t charHeight = heights[heights.size() * 3 / 4];
+    // Narrow tall characters (1, I, l, /) stand in a wider cell than their
+    // ink: their gaps are measured from a cell of half the height.
+    auto slack = [&](const CharBox& f) {
+      const int32_t w = f.XMax - f.XMin + 1, hh = f.YMax - f.YMin + 1;
+      return (hh * 10 >= charHeight * 6 && 2 * w < charHeight) ? (charHeight - 2 * w) / 4 : 0;
+    };
+    std::vector<int32_t> gaps;
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i)
+      gaps.push_back(frame[i + 1].XMin - frame[i].XMax - 1 - slack(frame[i]) - slack(frame[i + 1]));
+    const std::vector<int32_t> split = SplitGaps(gaps, charHeight);
+
+    for (std::size_t i = 0; i < line.size();) {
+      std::size_t j = i;
+      while (j + 1 < line.size() && split[j] != 2) ++j;
+      std::string text;
+      JunkProbe probe;
+      CharBox extents{32000, 32000, 0, 0};
+      std::vector<int32_t> members;
+      int32_t confidence = 0;
+      // The crop takes every character from the first to the last, the
+      // marks a rule blanked (the upper dot of a colon) among them.
+      for (int32_t p = line[i]; p <= line[j]; ++p) members.push_back(p);
+      for (std::size_t k = i; k <= j; ++k) {
+        const CharEntry& c = At(line[k]);
+        const bool known = c.Confidence >= s.RecognitionMin;
+        text.push_back(known ? char(c.Code) : '?');
+        if (k < j && split[k] == 1) text.push_back(' ');
+        confidence += c.Confidence;
+        ++probe.Count;
+        if (known && (IsDigit(c) || IsLetter(c))) ++probe.Letters;
+        extents.XMin = std::min(extents.XMin, c.Box.XMin);
+        extents.YMin = std::min(extents.YMin, c.Box.YMin);
+        extents.XMax = std::max(extents.XMax, c.Box.XMax);
+        extents.YMax = std::max(extents.YMax, c.Box.YMax);
+      }
+      probe.Text = text;
+      probe.MeanConfidence = confidence / std::max(probe.Count, 1);
+      const CharEntry& head = At(line[i]);
+      i = j + 1;
+      if (IsJunk(probe)) continue;
+      if (tesseract) {
+        LineReading r;
+        if (ReadLine(StringCrop(members, rotation, charHeight), whitelist, r) == 0 &&
+            !r.Text.empty() && r.Confidence >= 20)
+          text = ZeroAndOInText(RespaceReading(NormaliseSymbols(r.Text), text));
+      }
+      if (int32_t(text.size()) > kMaxStringText) text.resize(std::size_t(kMaxStringText));
+      gStringTable.CurrentGap = head.CharGap;
+      if (EnterString(text, head, extents) != 0) return fail();
+    }
+  }
+  return 0;
+}
+
+}  // namespace ocr

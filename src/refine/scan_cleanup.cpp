@@ -1,0 +1,199 @@
+// scan_cleanup.cpp: specks and pin holes (see scan_cleanup.h).
+#include "refine/scan_cleanup.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "raster/raster_image.h"
+#include "settings/settings.h"
+
+namespace refine {
+
+namespace {
+
+// Coordinates fit 16 bits (images are at most 65535 pixels wide and
+// high); the narrow fields keep an A1 sheet's millions of runs small.
+struct Run {
+  int32_t y;
+  uint16_t x0, x1;  // inclusive
+};
+
+// Union-find over runs, with each root's pixel count and bounding box.
+struct Components {
+  std::vector<int32_t> parent;
+  std::vector<int32_t> area;  // negated once counted
+  std::vector<uint16_t> left, top, right, bottom;
+  int32_t Add(const Run& r) {
+    const int32_t id = int32_t(parent.size());
+    parent.push_back(id);
+    area.push_back(r.x1 - r.x0 + 1);
+    left.push_back(r.x0);
+    right.push_back(r.x1);
+    top.push_back(uint16_t(r.y));
+    bottom.push_back(uint16_t(r.y));
+    return id;
+  }
+  int32_t Find(int32_t i) {
+    while (parent[size_t(i)] != i) {
+      parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+      i = parent[size_t(i)];
+    }
+    return i;
+  }
+  void Join(int32_t a, int32_t b) {
+    a = Find(a);
+    b = Find(b);
+    if (a == b) return;
+    if (area[size_t(a)] < area[size_t(b)]) std::swap(a, b);
+    parent[size_t(b)] = a;
+    area[size_t(a)] += area[size_t(b)];
+    left[size_t(a)] = std::min(left[size_t(a)], left[size_t(b)]);
+    right[size_t(a)] = std::max(right[size_t(a)], right[size_t(b)]);
+    top[size_t(a)] = std::min(top[size_t(a)], top[size_t(b)]);
+    bottom[size_t(a)] = std::max(bottom[size_t(a)], bottom[size_t(b)]);
+  }
+};
+
+// The runs of pixels of one colour in row y of the window.
+void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
+  const auto& img = raster::gRasterImage;
+  const auto& w = raster::gWorkWindow;
+  const uint8_t* row = img.Bits.data() + size_t(y) * size_t(img.Stride);
+  int32_t x = w.Left;
+  while (x <= w.Right) {
+    // Skip whole bytes of the other colour.
+    if ((x & 7) == 0 && x + 7 <= w.Right && row[x >> 3] == (black ? 0xff : 0x00)) {
+      x += 8;
+      continue;
+    }
+    const bool isBlack = (row[x >> 3] & (0x80u >> (x & 7))) == 0;
+    if (isBlack != black) {
+      ++x;
+      continue;
+    }
+    const int32_t x0 = x;
+    while (x <= w.Right) {
+      if ((x & 7) == 0 && x + 7 <= w.Right && row[x >> 3] == (black ? 0x00 : 0xff)) {
+        x += 8;
+        continue;
+      }
+      if (((row[x >> 3] & (0x80u >> (x & 7))) == 0) != black) break;
+      ++x;
+    }
+    out.push_back({y, uint16_t(x0), uint16_t(x - 1)});
+  }
+}
+
+// Components of one colour over the window; `diagonal` joins runs that
+// touch at a corner (8-connected) as well. Runs are kept in `runs`, their
+// component ids in `ids`.
+void Label(bool black, bool diagonal, std::vector<Run>& runs, std::vector<int32_t>& ids,
+           Components& c) {
+  const auto& w = raster::gWorkWindow;
+  size_t prevBegin = 0, prevEnd = 0;
+  for (int32_t y = w.Top; y <= w.Bottom; ++y) {
+    const size_t begin = runs.size();
+    RowRuns(y, black, runs);
+    for (size_t i = begin; i < runs.size(); ++i) ids.push_back(c.Add(runs[i]));
+    // Runs of this row against the row above (both sorted by x).
+    const int32_t reach = diagonal ? 1 : 0;
+    size_t j = prevBegin;
+    for (size_t i = begin; i < runs.size(); ++i) {
+      while (j < prevEnd && runs[j].x1 + reach < runs[i].x0) ++j;
+      for (size_t k = j; k < prevEnd && runs[k].x0 - reach <= runs[i].x1; ++k) c.Join(ids[i], ids[k]);
+    }
+    prevBegin = begin;
+    prevEnd = runs.size();
+  }
+}
+
+void Paint(const Run& r, bool black) {
+  for (int32_t x = r.x0; x <= r.x1; ++x) {
+    if (black)
+      raster::MakeBlack(raster::gRasterImage, raster::gWorkWindow, x, r.y);
+    else
+      raster::MakeWhite(raster::gRasterImage, raster::gWorkWindow, x, r.y);
+  }
+}
+
+}  // namespace
+
+double MeasureStrokeWidth(double fallback) {
+  const auto& img = raster::gRasterImage;
+  const auto& w = raster::gWorkWindow;
+  if (img.Bits.empty() || w.Right < w.Left || w.Bottom < w.Top) return fallback;
+  std::vector<int32_t> lengths;
+  std::vector<Run> runs;
+  // Every 16th row and column: an A1 sheet still gives tens of thousands
+  // of runs, and the walk stays a small part of the run.
+  for (int32_t y = w.Top; y <= w.Bottom; y += 16) {
+    runs.clear();
+    RowRuns(y, true, runs);
+    for (const Run& r : runs) lengths.push_back(r.x1 - r.x0 + 1);
+  }
+  for (int32_t x = w.Left; x <= w.Right; x += 16) {
+    int32_t run = 0;
+    for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
+      if (y <= w.Bottom && raster::PixelIsBlack(img, x, y)) {
+        ++run;
+      } else if (run > 0) {
+        lengths.push_back(run);
+        run = 0;
+      }
+    }
+  }
+  if (lengths.size() < 20) return fallback;
+  std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+  return std::max(1, lengths[lengths.size() / 2]);
+}
+
+CleanStats CleanScan() {
+  CleanStats s;
+  const auto& img = raster::gRasterImage;
+  const auto& w = raster::gWorkWindow;
+  if (img.Bits.empty() || w.Right < w.Left || w.Bottom < w.Top) return s;
+  s.StrokeWidth = MeasureStrokeWidth(std::max(1, settings::gVectorSettings.RasterLineWidth));
+  const double sw = s.StrokeWidth;
+  const int64_t speckArea = std::max<int64_t>(kMinSpeck, int64_t(sw * sw / 2));
+  const int32_t speckSide = std::max<int32_t>(2, int32_t(sw));
+  const int64_t holeArea = std::max<int64_t>(kMinHole, int64_t(sw * sw / 4));
+  {
+    std::vector<Run> runs;
+    std::vector<int32_t> ids;
+    Components c;
+    Label(true, true, runs, ids, c);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const int32_t r = c.Find(ids[i]);
+      if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
+          c.bottom[size_t(r)] - c.top[size_t(r)] >= speckSide)
+        continue;
+      Paint(runs[i], false);
+      if (c.parent[size_t(r)] == r && c.area[size_t(r)] > 0) {
+        ++s.Specks;
+        c.area[size_t(r)] = -c.area[size_t(r)];  // counted once
+      }
+    }
+  }
+  {
+    std::vector<Run> runs;
+    std::vector<int32_t> ids;
+    Components c;
+    Label(false, true, runs, ids, c);
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const int32_t r = c.Find(ids[i]);
+      const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
+      if (area > holeArea || c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
+          c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
+        continue;
+      Paint(runs[i], true);
+      if (c.area[size_t(r)] > 0) {
+        ++s.Holes;
+        c.area[size_t(r)] = -c.area[size_t(r)];
+      }
+    }
+  }
+  return s;
+}
+
+}  // namespace refine
