@@ -105,6 +105,10 @@ void ShowFeedback(std::vector<platform::ScreenPoint> lines) {
 void Prompt(int tool) {
   const auto& f = gShellFlags;
   if (tool == 0) return;
+  if (tool == 275 && ocr::gOcrSettings.TextDisplayMode == 1) {
+    platform::StatusPrompt("Click on vector text.");
+    return;
+  }
   if (f.EraseMode && IsDrawingTool(tool)) {
     platform::StatusPrompt(tool == 274 ? "Drag rectangle around vectors to delete."
                                        : "Click on vectors to delete.");
@@ -121,10 +125,7 @@ void Prompt(int tool) {
       break;
     case 272: text = "Hold the button down and draw."; break;
     case 273: text = "Click where the point goes."; break;
-    case 275:
-      text = ocr::gOcrSettings.TextDisplayMode == 1 ? "Click on vector text."
-                                                    : "Click on a character.";
-      break;
+    case 275: text = "Click on a character."; break;
     case 197: case 216: text = "Drag a grab point to its new place."; break;
     case 210: text = "Click on a line where it is to be split."; break;
     case 213: text = "Click where the two vectors meet."; break;

@@ -7,6 +7,7 @@
 
 #include "display/drawing.h"
 #include "display/view.h"
+#include "ocr/ocr_settings.h"
 #include "ocr/text_tables.h"
 #include "platform/headless/script.h"
 #include "platform/platform.h"
@@ -175,6 +176,10 @@ TEST_F(VectorToolsShell, EraseModePromptsAndTheAreaToolOnlyErases) {
   EXPECT_EQ(LastPrompt(), "Click on vectors to delete.");
   shell::Dispatch(274);
   EXPECT_EQ(LastPrompt(), "Drag rectangle around vectors to delete.");
+  ocr::gOcrSettings.TextDisplayMode = 1;
+  shell::Dispatch(275);
+  EXPECT_EQ(LastPrompt(), "Click on vector text.") << "with strings shown";
+  shell::Dispatch(274);
   vectors::SeekEnd();
   vectors::AppendRecord(vectors::kLine, 10, 10, 20, 20, 1);
   vectors::AppendRecord(vectors::kLine, 100, 10, 120, 20, 1);
