@@ -62,6 +62,7 @@ bool Attach() { return platform::MenuItemChecked(199); }
 struct Feedback {
   std::vector<platform::ScreenPoint> lines;  // pairs
   bool shown = false;
+  uint32_t redraws = 0;  // `ViewRedraws` when it was drawn
 };
 Feedback gFeedback;
 // The fixed ends of the lines that follow a grab-point drag.
@@ -85,8 +86,13 @@ void InvertFeedback() {
   platform::SetXorMode(false);
 }
 
+// A whole redraw since the feedback was drawn painted it over.
+bool FeedbackOnCanvas() {
+  return gFeedback.shown && gFeedback.redraws == display::ViewRedraws();
+}
+
 void EraseFeedback() {
-  if (gFeedback.shown) {
+  if (FeedbackOnCanvas()) {
     InvertFeedback();
     platform::PresentCanvas();
   }
@@ -94,9 +100,10 @@ void EraseFeedback() {
 }
 
 void ShowFeedback(std::vector<platform::ScreenPoint> lines) {
-  if (gFeedback.shown) InvertFeedback();
+  if (FeedbackOnCanvas()) InvertFeedback();
   gFeedback.lines = std::move(lines);
   gFeedback.shown = true;
+  gFeedback.redraws = display::ViewRedraws();
   InvertFeedback();
   platform::PresentCanvas();
 }

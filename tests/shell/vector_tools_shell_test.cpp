@@ -168,6 +168,46 @@ TEST_F(VectorToolsShell, AGrabDragMovesOnlyItsFeedbackThenTheEndsOnRelease) {
   ExpectEnds(live[1], 50, 50, 90, 10);
 }
 
+TEST_F(VectorToolsShell, AWholeRedrawDuringAGrabDragLeavesNoOldFeedbackBehind) {
+  vectors::SeekEnd();
+  vectors::AppendRecord(vectors::kLine, 10, 10, 50, 50, 1);
+  vectors::Flush();
+  shell::Dispatch(197);
+  shell::LeftDown(Sx(50), Sy(50));
+  shell::MouseMove(Sx(55), Sy(55), true);
+  platform::script::ClearDrawLog();
+  shell::MouseMove(Sx(60), Sy(60), true);  // the old line out, the new one in
+  const std::size_t normal = DrawCallsOf(DrawOp::Line).size();
+  display::RedrawView();  // a key that redraws, pressed while dragging
+  platform::script::ClearDrawLog();
+  shell::MouseMove(Sx(65), Sy(65), true);  // the old line is gone already
+  EXPECT_EQ(DrawCallsOf(DrawOp::Line).size(), normal - 1);
+  shell::LeftUp(Sx(65), Sy(65));
+  ExpectEnds(Live()[0], 10, 10, 65, 65);
+}
+
+TEST_F(VectorToolsShell, ThePartialRedrawAfterAnEditDrawsTheTextItCovered) {
+  vectors::SeekEnd();
+  vectors::AppendRecord(vectors::kLine, 10, 40, 90, 40, 1);
+  vectors::Flush();
+  auto& s = ocr::Strings()[0];
+  s = {};
+  s.TextOffset = ocr::AppendTempText("LABEL");
+  s.TextLength = 5;
+  s.OriginX = 30, s.OriginY = 45, s.StringHeight = 12;
+  ocr::gStringTable.LastStringIndex = 0;
+  ocr::gOcrSettings.TextDisplayMode = 1;
+  shell::Dispatch(279);
+  shell::Dispatch(267);
+  platform::script::ClearDrawLog();
+  shell::LeftDown(Sx(80), Sy(40));
+  shell::LeftUp(Sx(80), Sy(40));
+  EXPECT_TRUE(Live().empty());
+  const auto texts = DrawCallsOf(DrawOp::Text);
+  ASSERT_FALSE(texts.empty()) << "the label under the rubbed-out line is drawn again";
+  EXPECT_EQ(texts.back().Text, "LABEL");
+}
+
 TEST_F(VectorToolsShell, EraseModePromptsAndTheAreaToolOnlyErases) {
   EXPECT_FALSE(platform::MenuItemEnabled(274)) << "no area tool in draw mode";
   shell::Dispatch(279);
