@@ -102,6 +102,13 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
 // with an area no small component reaches): only small components are
 // wanted, and on paper most white runs are long.
 constexpr int32_t kLongNode = 0;
+
+// A sliver: an enclosed white component at most kSliverWidth pixels thick
+// on average and at most kMaxSliver long, the slit binarising a JPEG
+// leaves inside a thick stroke; thinned, it splits the stroke into a
+// ladder of two centre lines and rungs.
+constexpr int32_t kMaxSliver = 64;
+constexpr int32_t kSliverWidth = 2;
 void Label(bool black, bool diagonal, int32_t longRun, std::vector<Run>& runs,
            std::vector<int32_t>& ids, Components& c) {
   const auto& w = raster::gWorkWindow;
@@ -196,13 +203,17 @@ CleanStats CleanScan() {
     std::vector<Run> runs;
     std::vector<int32_t> ids;
     Components c;
-    Label(false, true, int32_t(holeArea), runs, ids, c);
+    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), runs, ids, c);
     for (size_t i = 0; i < runs.size(); ++i) {
       const int32_t r = c.Find(ids[i]);
       const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
-      if (area > holeArea || c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
-          c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
+      if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right || c.top[size_t(r)] <= w.Top ||
+          c.bottom[size_t(r)] >= w.Bottom)
         continue;
+      const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
+                                      c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
+      const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
+      if (area > holeArea && !sliver) continue;
       Paint(runs[i], true);
       if (c.area[size_t(r)] > 0) {
         ++s.Holes;
