@@ -192,12 +192,28 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
     // meet every skeleton pixel of a stroke, at half the cost of half
     // steps.
     const double step = 1.0 / r * kDegreesPerRadian;
-    for (double t = 0; t <= span; t += step) {
-      const double a = (from + t) * kRadiansPerDegree, c = std::cos(a), s = std::sin(a);
+    // The direction turns by the step at each point: one rotation instead
+    // of a sine and cosine per point (a sheet's arcs took most of the
+    // pass's time in them); it is put back on the exact angle every 64
+    // points so rounding cannot build up.
+    const double stepCos = std::cos(step * kRadiansPerDegree), stepSin = std::sin(step * kRadiansPerDegree);
+    double c = 0, s = 0;
+    int64_t k = 0;
+    for (double t = 0; t <= span; t += step, ++k) {
+      if (k % 64 == 0) {
+        const double a = (from + t) * kRadiansPerDegree;
+        c = std::cos(a);
+        s = std::sin(a);
+      } else {
+        const double nc = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = nc;
+      }
+      if (!(std::fabs(cx) + std::fabs(r) + band < kFarAway) || !(std::fabs(cy) + std::fabs(r) + band < kFarAway))
+        continue;
       for (int d = -band; d <= band; ++d) {
         const double px = cx + (r + d) * c, py = cy + (r + d) * s;
-        if (!(std::fabs(px) < kFarAway) || !(std::fabs(py) < kFarAway)) continue;
-        const int32_t x = int32_t(std::lround(px)), y = int32_t(std::lround(py));
+        const int32_t x = int32_t(std::floor(px + 0.5)), y = int32_t(std::floor(py + 0.5));
         if (!raster::PixelIsBlackInWindow(img, w, x, y)) continue;
         keys.push_back((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
       }
@@ -214,7 +230,7 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
       double jtj[3][3] = {}, jtr[3] = {};
       int used = 0;
       for (const auto& p : pts) {
-        const double dx = p.first - ncx, dy = p.second - ncy, d = std::hypot(dx, dy);
+        const double dx = p.first - ncx, dy = p.second - ncy, d = std::sqrt(dx * dx + dy * dy);
         if (d == 0) continue;
         const double res = d - nr;
         if (iteration > 0 && std::fabs(res) > 1.5) continue;

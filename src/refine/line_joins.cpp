@@ -197,6 +197,11 @@ double CutBack(const Seg& s, int k, Pt p) {
 // Lines meeting at less than this sine (about 8 degrees) make no corner.
 constexpr double kCornerSin = 0.14;
 
+// Cell of the grids of lines, pixels: a line is entered in every cell it
+// passes, so coarse cells keep the grid small on a sheet of long lines;
+// a query then sees a few more candidates, each checked exactly.
+constexpr double kLineCell = 64;
+
 struct EndRef {
   int32_t seg;
   int k;
@@ -277,7 +282,7 @@ class Pass {
   void PruneSpurs() {
     const double limit = std::max(2.0, 1.5 * stroke_);
     const Grid ends = EndGrid();
-    Grid lines(16.0);
+    Grid lines(kLineCell);
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > limit)
         lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
@@ -383,7 +388,7 @@ class Pass {
   // on either side can merge. Returns whether any went.
   bool DropCovered() {
     const double limit = std::max(3.0, 2 * stroke_);
-    Grid lines(16.0);
+    Grid lines(kLineCell);
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > limit)
         lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
@@ -424,7 +429,7 @@ class Pass {
     const vectorise::RasterRef ref = vectorise::RunRaster(start);
     constexpr double kMaxRung = 40;
     constexpr int kThickStroke = 5;  // thinner strokes leave no rungs
-    Grid lines(16.0);
+    Grid lines(kLineCell);
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > kMaxRung / 2)
         lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
@@ -594,7 +599,7 @@ class Pass {
   void SnapTJunctions() {
     const double reach = std::max(3.0, kCloseStrokes * stroke_);
     const double minSin = std::sin(15 * 3.14159265358979 / 180);
-    Grid lines(std::max(16.0, 2 * reach));
+    Grid lines(std::max(kLineCell, 2 * reach));
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       if (segs_[size_t(i)].live) lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {

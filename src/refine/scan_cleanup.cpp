@@ -2,6 +2,8 @@
 #include "refine/scan_cleanup.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -47,7 +49,7 @@ struct Components {
     if (a == b) return;
     if (area[size_t(a)] < area[size_t(b)]) std::swap(a, b);
     parent[size_t(b)] = a;
-    area[size_t(a)] += area[size_t(b)];
+    area[size_t(a)] = int32_t(std::min<int64_t>(INT32_MAX / 2, int64_t(area[size_t(a)]) + area[size_t(b)]));
     left[size_t(a)] = std::min(left[size_t(a)], left[size_t(b)]);
     right[size_t(a)] = std::max(right[size_t(a)], right[size_t(b)]);
     top[size_t(a)] = std::min(top[size_t(a)], top[size_t(b)]);
@@ -62,7 +64,15 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
   const uint8_t* row = img.Bits.data() + size_t(y) * size_t(img.Stride);
   int32_t x = w.Left;
   while (x <= w.Right) {
-    // Skip whole bytes of the other colour.
+    // Skip whole words, then whole bytes, of the other colour.
+    if ((x & 63) == 0 && x + 63 <= w.Right) {
+      uint64_t word;
+      std::memcpy(&word, row + (x >> 3), 8);
+      if (word == (black ? ~uint64_t(0) : uint64_t(0))) {
+        x += 64;
+        continue;
+      }
+    }
     if ((x & 7) == 0 && x + 7 <= w.Right && row[x >> 3] == (black ? 0xff : 0x00)) {
       x += 8;
       continue;
@@ -88,14 +98,28 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
 // Components of one colour over the window; `diagonal` joins runs that
 // touch at a corner (8-connected) as well. Runs are kept in `runs`, their
 // component ids in `ids`.
-void Label(bool black, bool diagonal, std::vector<Run>& runs, std::vector<int32_t>& ids,
-           Components& c) {
+// Runs longer than `longRun` all share one node (`kLongNode`, made first,
+// with an area no small component reaches): only small components are
+// wanted, and on paper most white runs are long.
+constexpr int32_t kLongNode = 0;
+
+// A sliver: an enclosed white component at most kSliverWidth pixels thick
+// on average and at most kMaxSliver long, the slit binarising a JPEG
+// leaves inside a thick stroke; thinned, it splits the stroke into a
+// ladder of two centre lines and rungs.
+constexpr int32_t kMaxSliver = 64;
+constexpr int32_t kSliverWidth = 2;
+void Label(bool black, bool diagonal, int32_t longRun, std::vector<Run>& runs,
+           std::vector<int32_t>& ids, Components& c) {
   const auto& w = raster::gWorkWindow;
+  c.Add({w.Top, uint16_t(w.Left), uint16_t(w.Left)});
+  c.area[size_t(kLongNode)] = INT32_MAX / 2;
   size_t prevBegin = 0, prevEnd = 0;
   for (int32_t y = w.Top; y <= w.Bottom; ++y) {
     const size_t begin = runs.size();
     RowRuns(y, black, runs);
-    for (size_t i = begin; i < runs.size(); ++i) ids.push_back(c.Add(runs[i]));
+    for (size_t i = begin; i < runs.size(); ++i)
+      ids.push_back(runs[i].x1 - runs[i].x0 + 1 > longRun ? kLongNode : c.Add(runs[i]));
     // Runs of this row against the row above (both sorted by x).
     const int32_t reach = diagonal ? 1 : 0;
     size_t j = prevBegin;
@@ -162,7 +186,7 @@ CleanStats CleanScan() {
     std::vector<Run> runs;
     std::vector<int32_t> ids;
     Components c;
-    Label(true, true, runs, ids, c);
+    Label(true, true, int32_t(speckArea), runs, ids, c);
     for (size_t i = 0; i < runs.size(); ++i) {
       const int32_t r = c.Find(ids[i]);
       if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
@@ -179,13 +203,17 @@ CleanStats CleanScan() {
     std::vector<Run> runs;
     std::vector<int32_t> ids;
     Components c;
-    Label(false, true, runs, ids, c);
+    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), runs, ids, c);
     for (size_t i = 0; i < runs.size(); ++i) {
       const int32_t r = c.Find(ids[i]);
       const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
-      if (area > holeArea || c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
-          c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
+      if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right || c.top[size_t(r)] <= w.Top ||
+          c.bottom[size_t(r)] >= w.Bottom)
         continue;
+      const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
+                                      c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
+      const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
+      if (area > holeArea && !sliver) continue;
       Paint(runs[i], true);
       if (c.area[size_t(r)] > 0) {
         ++s.Holes;

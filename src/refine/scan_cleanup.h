@@ -6,8 +6,9 @@
 // from the image and then, inside `gWorkWindow` of `gRasterImage`:
 //   - removes black components (8-connected) of fewer than
 //     max(kMinSpeck, w * w / 2) pixels that fit in a w x w square;
-//   - fills white components of at most max(kMinHole, w * w / 4) pixels
-//     that do not reach the window's edge. White is 8-connected too: taken
+//   - fills white components of at most max(kMinHole, w * w / 4) pixels,
+//     and slivers (at most 2 pixels thick on average, 64 long), that do
+//     not reach the window's edge. White is 8-connected too: taken
 //     4-connected, the white between two strokes a diagonal step apart
 //     falls into one-pixel pieces, and filling them welds the strokes
 //     (measured: centre-line F1 0.76 instead of 0.92 on a blurred scan).

@@ -32,7 +32,9 @@ constexpr PixelCase kPixelCases[] = {
     {"a thin 1 x 12 line is longer than a speck and stays", 20, 106, 31, 106, true, false},
     {"a pin hole in a stroke is filled", 80, 32, 80, 32, false, true},
     {"a 2 x 2 hole is filled", 120, 51, 121, 52, false, true},
-    {"a hole of 12 pixels is kept: it is drawn", 140, 71, 145, 72, false, false},
+    {"a 4 x 3 hole is kept: it is drawn", 140, 71, 143, 73, false, false},
+    {"a 1 x 20 slit inside a stroke is filled (a JPEG sliver)", 40, 12, 59, 12, false, true},
+    {"a slit running out of the stroke's end is no hole", 180, 52, 199, 52, false, false},
     {"a notch open to the paper is no hole", 160, 90, 160, 90, false, false},
 };
 
