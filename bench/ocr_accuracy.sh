@@ -23,7 +23,10 @@ for engine in nets tesseract; do
     --report "$report.$engine.auto"
 done
 tifftopnm "$root/../shared/testdata/mechanical/edocr2_halter_1bit.tif" > "$build/halter.pbm" 2>/dev/null
-"$build/bin/ocr_accuracy" --nets "$root/data" --halter "$build/halter.pbm"
+for engine in nets tesseract; do
+  echo "engine $engine:"
+  "$build/bin/ocr_accuracy" --nets "$root/data" --engine $engine --halter "$build/halter.pbm"
+done
 /usr/bin/python3 "$root/bench/ocr_halter.py" "$build/bin/drawmill-cli" "$build"
 # False strings on line-only sheets and the floor plan; the time OCR adds.
 /usr/bin/python3 "$root/bench/ocr_sheets.py" "$build/bin/drawmill-cli" "$build/sheets"

@@ -458,7 +458,8 @@ int Dxf(int argc, char** argv) {
   Options o;
   if (int r = ParseConvertOptions(argc, argv, 2, o); r != kExitOk) return r;
   if (o.positional.size() != 2) return UsageError("dxf needs IN.dxf and OUT.dxf");
-  if (!o.ops.empty() || o.ocr || o.poly || o.tile || o.classic || !o.settingsFile.empty())
+  if (!o.ops.empty() || o.ocr || o.poly || o.tile || o.classic || !o.settingsFile.empty() ||
+      !o.preview.empty())
     return UsageError("dxf takes only --merge, --scale, --dpi, --units, --force and --quiet");
   const std::string in = o.positional[0], out = o.positional[1];
   if (!o.force && IsNonEmptyFile(out)) {

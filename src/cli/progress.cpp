@@ -41,11 +41,14 @@ void OnStatus(const std::string& text) {
   else std::fprintf(stderr, "%s\n", t.c_str());
 }
 
+// Redraws only when the bar changes: stages tick many times once it is
+// full, and each redraw is a write to the terminal.
 void OnProgress(int step) {
+  const int before = gDisplay.cells;
   if (step == 0) gDisplay.cells = 0;
   else if (step == 1 && gDisplay.cells < 10) ++gDisplay.cells;
   else if (step == 2) gDisplay.cells = 10;
-  Redraw();
+  if (gDisplay.cells != before || !gDisplay.lineOpen) Redraw();
 }
 
 }  // namespace

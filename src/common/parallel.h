@@ -16,9 +16,11 @@ namespace common {
 int32_t WorkerThreads();
 
 // Calls `piece`(i) once for every i in 0 .. count - 1, on up to
-// `WorkerThreads()` threads (the calling one among them), and returns when
-// all have returned. Pieces are taken in ascending order as threads come
-// free. With one thread, or one piece, everything runs on the caller.
+// `WorkerThreads()` threads (the calling one among them, the others kept
+// waiting between calls), and returns when all have returned. Pieces are
+// taken in ascending order as threads come free. With one thread or one
+// piece, or while another call is running (a piece calling this), every
+// piece runs on the caller.
 void RunPieces(int32_t count, const std::function<void(int32_t)>& piece);
 
 }  // namespace common

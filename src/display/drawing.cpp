@@ -45,6 +45,8 @@ struct BandState {
   platform::ScreenPoint from, to;  // the arc's ends
 };
 BandState gBand;
+// Whole redraws so far: whatever was inverted on the canvas before one is gone.
+uint32_t gViewRedraws = 0;
 
 const raster::WorkWindow& Window() { return raster::gWorkWindow; }
 
@@ -171,7 +173,10 @@ void ShowViewExtent() {
   platform::ViewExtentField(common::FormatC("%d,%d .. %d,%d", w.Left, w.Top, w.Right, w.Bottom));
 }
 
+uint32_t ViewRedraws() { return gViewRedraws; }
+
 int RedrawView() {
+  ++gViewRedraws;
   auto& d = gDisplay;
   const bool raster = d.ShowRaster || d.ShowBoth;
   const bool vectors = d.ShowVectors || d.ShowBoth;
@@ -420,7 +425,24 @@ void RedrawEdit(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (cursorWasUp) EraseProgramCursor();
   ClipToWindow();
   DrawRaster(l, t, r, b);
-  if (gDisplay.ShowVectors || gDisplay.ShowBoth) DrawVectors(l, t, r, b);
+  if (gDisplay.ShowVectors || gDisplay.ShowBoth) {
+    DrawVectors(l, t, r, b);
+    // The recognised text the rectangle covered, clipped to it: outside it
+    // the text is still on the canvas and is not drawn twice.
+    const bool strings =
+        ocr::gOcrSettings.TextDisplayMode == 1 && ocr::gStringTable.LastStringIndex >= 0;
+    const bool chars = ocr::gOcrSettings.TextDisplayMode == 0 && ocr::gCharTable.LastCharIndex >= 0;
+    if (strings || chars) {
+      ImagePoint a = ImageToScreen(l, t), z = ImageToScreen(r + 1, b + 1);
+      const ScreenRect win = WindowOnScreen();
+      const auto& v = gView.ViewArea;
+      platform::SetClipRect(std::max({a.X, win.Left, v.Left}), std::max({a.Y, win.Top, v.Top + 1}),
+                            std::min({z.X - 1, win.Right - 1, v.Right}),
+                            std::min({z.Y - 1, win.Bottom - 1, v.Bottom}));
+      if (strings) DrawStrings(l, t, r, b);
+      else DrawChars(l, t, r, b);
+    }
+  }
   platform::ResetClip();
   if (cursorWasUp) DrawProgramCursor(cursor.px, cursor.py, cursor.kind);
   platform::PresentCanvas();

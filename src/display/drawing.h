@@ -66,8 +66,12 @@ void DrawVectors(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void DrawArcEntity(double cx, double cy, double r, double x1, double y1, double x2, double y2);
 // A filled grab mark of `GrabPointSize` about a screen point.
 void DrawGrabMark(int32_t x, int32_t y);
-// After a raster edit: the edited rectangle (widened) or the whole window.
+// After an edit: the edited rectangle (widened) or the whole window, with
+// the text shown over the vectors.
 void RedrawEdit(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// How many whole redraws `RedrawView` made: a drag's own inverted
+// feedback drawn before the latest one is no longer on the canvas.
+uint32_t ViewRedraws();
 // The frame around the view (cleared to white) and the extent field.
 void ShowViewExtent();
 

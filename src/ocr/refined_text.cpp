@@ -86,8 +86,10 @@ int32_t OrientArea(int32_t g, int32_t e) {
   std::size_t flipAt = candidates.size();
   for (std::size_t k = 0; k < candidates.size(); ++k)
     if (candidates[k] == (candidates[bestAt] + 1800) % 3600) flipAt = k;
-  if (flipAt < candidates.size() && counted >= 2 && gOcrEngine.Engine == kEngineTesseract &&
-      TesseractReady()) {
+  // Only when the networks found the half turn nearly as convincing: a
+  // clear answer saves Tesseract's two readings.
+  if (flipAt < candidates.size() && counted >= 2 && scores[flipAt] >= 0.8 * scores[bestAt] &&
+      gOcrEngine.Engine == kEngineTesseract && TesseractReady()) {
     std::vector<int32_t> positions;
     std::vector<int32_t> heights;
     const bool vertical = candidates[bestAt] == 900 || candidates[bestAt] == 2700;
@@ -98,9 +100,13 @@ int32_t OrientArea(int32_t g, int32_t e) {
     }
     std::sort(heights.begin(), heights.end());
     const int32_t height = heights[heights.size() * 3 / 4];
+    // Tesseract reads one line: an area of several lines is left to the
+    // networks' choice.
+    const double extent = vertical ? maxX - minX : maxY - minY;
     const std::string whitelist = EngineWhitelist();
     LineReading a, b;
-    if (ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
+    if (extent <= 1.0 * height &&
+        ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
         ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
         b.Confidence > a.Confidence + 10)
       bestAt = flipAt;
@@ -157,6 +163,7 @@ std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHei
   const double space = std::max(0.5 * h, letterGap + 0.25 * h);
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     if (gaps[i] > 2.5 * h) out[i] = 2;
+    else if (gaps[i] >= std::max(space, 0.8 * h)) out[i] = 3;
     else if (gaps[i] >= space) out[i] = 1;
   }
   return out;
@@ -335,36 +342,84 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
 
 }  // namespace
 
+std::string SqueezeSpaces(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out.push_back(c);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 std::string RespaceReading(const std::string& reading, const std::string& nets) {
   // Characters (UTF-8 sequences) other than spaces, each with whether a
   // space stood before it.
   struct Glyph {
     std::string Bytes;
-    bool SpaceBefore;
+    int32_t SpaceBefore;  // spaces before it
   };
   auto glyphs = [](const std::string& t) {
     std::vector<Glyph> out;
-    bool space = false;
+    int32_t spaces = 0;
     for (std::size_t i = 0; i < t.size();) {
       std::size_t n = 1;
       while (i + n < t.size() && (uint8_t(t[i + n]) & 0xC0) == 0x80) ++n;
       if (t[i] == ' ') {
-        space = true;
+        ++spaces;
       } else {
-        out.push_back({t.substr(i, n), space && !out.empty()});
-        space = false;
+        out.push_back({t.substr(i, n), out.empty() ? 0 : spaces});
+        spaces = 0;
       }
       i += n;
     }
     return out;
   };
   const std::vector<Glyph> r = glyphs(reading), n = glyphs(nets);
-  if (r.size() != n.size()) return reading;
+  auto isSymbol = [](const std::string& g) {
+    return g == kDiameterUtf8 || g == kDegreeUtf8 || g == kPlusMinusUtf8;
+  };
+  if (r.size() != n.size()) {
+    // Counts differ: the reading keeps its characters and spaces, and a
+    // symbol of the networks replaces the character it lines up with (by
+    // the edit distance alignment of both).
+    if (std::none_of(n.begin(), n.end(), [&](const Glyph& g) { return isSymbol(g.Bytes); }))
+      return reading;
+    const std::size_t R = r.size(), N = n.size();
+    std::vector<int32_t> d((R + 1) * (N + 1));
+    auto D = [&](std::size_t i, std::size_t j) -> int32_t& { return d[i * (N + 1) + j]; };
+    for (std::size_t i = 0; i <= R; ++i) D(i, 0) = int32_t(i);
+    for (std::size_t j = 0; j <= N; ++j) D(0, j) = int32_t(j);
+    for (std::size_t i = 1; i <= R; ++i)
+      for (std::size_t j = 1; j <= N; ++j)
+        D(i, j) = std::min({D(i - 1, j) + 1, D(i, j - 1) + 1,
+                            D(i - 1, j - 1) + (r[i - 1].Bytes == n[j - 1].Bytes ? 0 : 1)});
+    std::vector<std::string> take(R);
+    for (std::size_t i = 0; i < R; ++i) take[i] = r[i].Bytes;
+    for (std::size_t i = R, j = N; i > 0 && j > 0;) {
+      if (D(i, j) == D(i - 1, j - 1) + (r[i - 1].Bytes == n[j - 1].Bytes ? 0 : 1)) {
+        if (isSymbol(n[j - 1].Bytes)) take[i - 1] = n[j - 1].Bytes;
+        --i, --j;
+      } else if (D(i, j) == D(i - 1, j) + 1) {
+        --i;
+      } else {
+        --j;
+      }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < R; ++i) {
+      if (r[i].SpaceBefore) out.push_back(' ');
+      out += take[i];
+    }
+    return out;
+  }
   std::string out;
   for (std::size_t k = 0; k < r.size(); ++k) {
     // A space where both see one: each on its own puts a few too many.
-    if (n[k].SpaceBefore && r[k].SpaceBefore) out.push_back(' ');
-    out += r[k].Bytes;
+    if ((n[k].SpaceBefore > 0 && r[k].SpaceBefore > 0) || n[k].SpaceBefore >= 2) out.push_back(' ');
+    // The symbols found by shape stand; Tesseract reads them as letters.
+    // So do the networks' colons and semicolons, which the marks' rules
+    // make from the dots' places; Tesseract often reads one dot of them.
+    const bool colon = (n[k].Bytes == ":" || n[k].Bytes == ";") && (r[k].Bytes == "." || r[k].Bytes == ",");
+    out += isSymbol(n[k].Bytes) ? n[k].Bytes : colon ? std::string(r[k].Bytes == "." ? ":" : ";") : r[k].Bytes;
   }
   return out;
 }
@@ -383,10 +438,19 @@ std::string ZeroAndOInText(const std::string& text) {
     return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'O' && c != 'o' && c != 'Q';
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] != '0' && t[i] != 'O' && t[i] != 'o' && t[i] != 'Q') continue;
     const std::size_t before = i - 1;  // wraps to a huge index at 0: "no neighbour"
-    if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
-    else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+    if (t[i] == '0' || t[i] == 'O' || t[i] == 'o' || t[i] == 'Q') {
+      if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
+      else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+      continue;
+    }
+    // Look-alikes of digits inside a number and beside no letter.
+    const char* from = "SIlB";
+    const char* to = "5118";
+    const char* at = std::strchr(from, t[i]);
+    if (at != nullptr && t[i] != 0 && (digit(before, -1) || digit(i + 1, 1)) && !letter(before) &&
+        !letter(i + 1))
+      t[i] = to[at - from];
   }
   return t;
 }
@@ -435,6 +499,48 @@ int BuildRefinedStrings() {
     std::sort(heights.begin(), heights.end());
     // The taller half sets the height: lower-case letters and marks do not.
     const int32_t charHeight = heights[heights.size() * 3 / 4];
+    int32_t top = 1 << 30;
+    for (const CharBox& f : frame)
+      if ((f.YMax - f.YMin + 1) * 10 >= charHeight * 7) top = std::min(top, f.YMin);
+    if (top == 1 << 30) top = frame.front().YMin;
+    // Drawing symbols, by shape: the networks have no class for them.
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      CharEntry& c = At(line[k]);
+      const Shape shape = ShapeOf(c, rotation);
+      if (LooksLikeDegree(shape, frame[k], top, charHeight)) {
+        c.Code = kDegreeCode, c.Class = kClassSymbol, c.Confidence = 99;
+      } else if (c.Class != kClassSymbol && LooksLikeDiameter(shape)) {
+        c.Code = kDiameterCode, c.Class = kClassSymbol, c.Confidence = 99;
+      }
+    }
+    // Plus-minus: a plus with a bar under it, both read on their own.
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      if (At(line[k]).Code != '+') continue;
+      for (std::size_t m : {k + 1, k - 1}) {
+        if (m >= line.size()) continue;
+        const CharEntry& bar = At(line[m]);
+        const CharBox& pb = frame[k];
+        const CharBox& bb = frame[m];
+        const int32_t overlap = std::min(pb.XMax, bb.XMax) - std::max(pb.XMin, bb.XMin) + 1;
+        if ((bar.Code == '-' || bar.Code == '_' || bar.Code == '.' || bar.Code == ',') &&
+            bb.YMin > pb.YMax - 2 && bb.YMax - bb.YMin <= 3 &&
+            overlap * 2 >= pb.XMax - pb.XMin + 1) {
+          CharEntry& plus = At(line[k]);
+          plus.Code = kPlusMinusCode;
+          plus.Box.XMin = std::min(plus.Box.XMin, bar.Box.XMin);
+          plus.Box.YMin = std::min(plus.Box.YMin, bar.Box.YMin);
+          plus.Box.XMax = std::max(plus.Box.XMax, bar.Box.XMax);
+          plus.Box.YMax = std::max(plus.Box.YMax, bar.Box.YMax);
+          At(line[m]).Class = kClassNone;
+          At(line[m]).Code = ' ';
+          frame[k] = ToReadingFrame(plus.Box, rotation, W, H);
+          line.erase(line.begin() + std::ptrdiff_t(m));
+          frame.erase(frame.begin() + std::ptrdiff_t(m));
+          if (m < k) --k;
+          break;
+        }
+      }
+    }
     // Narrow tall characters (1, I, l, /) stand in a wider cell than their
     // ink: their gaps are measured from a cell of half the height.
     auto slack = [&](const CharBox& f) {
@@ -460,11 +566,14 @@ int BuildRefinedStrings() {
       for (std::size_t k = i; k <= j; ++k) {
         const CharEntry& c = At(line[k]);
         const bool known = c.Confidence >= s.RecognitionMin;
-        text.push_back(known ? char(c.Code) : '?');
+        text += known ? SymbolText(c.Code) : std::string("?");
         if (k < j && split[k] == 1) text.push_back(' ');
+        if (k < j && split[k] == 3) text += "  ";  // a space whatever Tesseract reads
         confidence += c.Confidence;
         ++probe.Count;
-        if (known && (IsDigit(c) || IsLetter(c))) ++probe.Letters;
+        if (known && (IsDigit(c) || IsLetter(c) || c.Code == kDiameterCode ||
+                      c.Code == kDegreeCode || c.Code == kPlusMinusCode))
+          ++probe.Letters;
         extents.XMin = std::min(extents.XMin, c.Box.XMin);
         extents.YMin = std::min(extents.YMin, c.Box.YMin);
         extents.XMax = std::max(extents.XMax, c.Box.XMax);
@@ -481,6 +590,7 @@ int BuildRefinedStrings() {
             !r.Text.empty() && r.Confidence >= 20)
           text = ZeroAndOInText(RespaceReading(NormaliseSymbols(r.Text), text));
       }
+      text = SqueezeSpaces(text);
       if (int32_t(text.size()) > kMaxStringText) text.resize(std::size_t(kMaxStringText));
       gStringTable.CurrentGap = head.CharGap;
       if (EnterString(text, head, extents) != 0) return fail();

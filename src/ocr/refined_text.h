@@ -27,17 +27,23 @@ int32_t OrientArea(int32_t g, int32_t e);
 // (or beside a decimal point next to one) is 0 ("R0.5", "M10", "100N");
 // a 0 beside letters only is O ("DWG NO").
 void ZeroAndOByNeighbours(int32_t s, int32_t e);
-// The same rule on a text (a Tesseract reading).
+// The same rule on a text (a Tesseract reading), and S, I, l and B beside
+// a digit and beside no letter read as 5, 1, 1 and 8 ("R0.S", "1I5").
 std::string ZeroAndOInText(const std::string& text);
 
 // A Tesseract reading with a space only where the networks' reading `nets`
-// (spaced by the line's own gaps) has one too, when both have as many
-// characters bar spaces; otherwise the reading as it is.
+// (spaced by the line's own gaps) has one too, or where `nets` has two
+// (a gap of `SplitGaps` kind 3), and the networks' drawing
+// symbols (found by shape) in place of what Tesseract read there, when
+// both have as many characters bar spaces. Otherwise the reading with its
+// own spaces, a symbol of the networks replacing the character it lines
+// up with.
 std::string RespaceReading(const std::string& reading, const std::string& nets);
 
 // Word breaks of one line: the gaps between consecutive characters
 // (reading frame, pixels) and the line's character height. Returns per
-// gap 0 (same word), 1 (a space) or 2 (a new string).
+// gap 0 (same word), 1 (a space), 3 (a space so wide that it stands
+// whatever another reading says) or 2 (a new string).
 std::vector<int32_t> SplitGaps(const std::vector<int32_t>& gaps, int32_t charHeight);
 
 // True when a string of these characters is line work rather than text:
@@ -49,6 +55,9 @@ struct JunkProbe {
   int32_t Count = 0;           // counted characters
 };
 bool IsJunk(const JunkProbe& p);
+
+// Runs of spaces as one, none at the end.
+std::string SqueezeSpaces(const std::string& text);
 
 // The refined string building (`BuildStrings` with refinement on): one
 // string per line, split only at a gap of several character heights,

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace raster { struct TileDialogState; }
+namespace raster { struct ThresholdDialogState; }
 namespace settings { struct SettingsDialogState; }
 
 namespace platform {
@@ -80,6 +81,7 @@ bool SaveFileDialog(FileDialog& dialog);
 
 // Dialog resources.
 bool TileDialog(raster::TileDialogState& state);       // "TILE"
+bool ThresholdDialog(raster::ThresholdDialogState& state);  // "THRESHOLD"
 void FileErrorDialog();                                 // "FILEERROR"
 bool SettingsDialog(settings::SettingsDialogState& state);  // "SETTINGS"
 

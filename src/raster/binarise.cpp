@@ -158,6 +158,37 @@ bool SauvolaBand::Pop(uint8_t* bits) {
   return true;
 }
 
+void ThresholdDialogStart(ThresholdDialogState& state, const std::string& path,
+                          const GreySource& source) {
+  state = ThresholdDialogState{};
+  state.FileName = common::FileNameOf(path);
+  state.Width = source.Width;
+  state.Height = source.Height;
+  state.Dpi = PickResolution(source.ResolutionX, source.ResolutionY);
+  state.BitsPerPixel = source.BitsPerPixel;
+  state.Method = gBinarise.Method;
+  state.LevelText = std::to_string(gBinarise.Level);
+}
+
+bool ThresholdDialogOk(ThresholdDialogState& state) {
+  state.Error.clear();
+  int32_t level = gBinarise.Level;
+  if (state.Method == ThresholdMethod::Fixed) {
+    std::string_view text = state.LevelText;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    auto typed = common::ParseInt(text);
+    if (!typed || *typed < 0 || *typed > 255) {
+      state.Error = "Enter a level from 0 to 255";
+      return false;
+    }
+    level = *typed;
+  }
+  gBinarise.Method = state.Method;
+  gBinarise.Level = level;
+  return true;
+}
+
 int ReportReadFault(const std::string& path, const std::string& what) {
   platform::MessageBox(common::Lower(path) + " \n" + what, "Raster File Error",
                        platform::Icon::Warning);
@@ -169,6 +200,13 @@ int ReadGreyIntoImage(const GreyOpener& open) {
   RasterImage& img = gRasterImage;
   GreySource source;
   if (int opened = open(source); opened != kOk) return opened;
+  if (gBinarise.AskOnOpen && !source.Bilevel) {
+    ThresholdDialogState state;
+    ThresholdDialogStart(state, img.RasterPath, source);
+    // The dialog accepts only what `ThresholdDialogOk` takes; applying it
+    // again here stores the choice whichever platform answered.
+    if (!platform::ThresholdDialog(state) || !ThresholdDialogOk(state)) return kReadReported;
+  }
   const ThresholdMethod method = source.Bilevel ? ThresholdMethod::Fixed : gBinarise.Method;
   int32_t level = source.Bilevel ? kDefaultLevel : gBinarise.Level;
   const std::size_t width = std::size_t(source.Width);

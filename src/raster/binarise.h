@@ -28,21 +28,50 @@ inline constexpr int kReadReported = -6;
 
 enum class ThresholdMethod : int32_t { Otsu = 0, Sauvola = 1, Fixed = 2 };
 
-// The method chosen by bench/run's grey scanned sets (see
-// bench/results/binarise.md for the figures).
+// The default, chosen on grey scans of bench/run's twelve scanned sheets
+// (bench/run --binarise, bench/results/binarise-2026-12-18.md): DXF
+// centre-line F1 0.942 with Sauvola against 0.114 with Otsu and 0.188 at
+// level 127; under mild light all three are alike (0.943 / 0.944 / 0.944),
+// under strong uneven light only Sauvola holds (0.942 / 0.067 / 0.119).
 inline constexpr ThresholdMethod kDefaultMethod = ThresholdMethod::Sauvola;
 inline constexpr int32_t kDefaultLevel = 127;  // for Fixed: grey above it is paper
 // Sauvola: threshold = mean * (1 + k * (deviation / kSauvolaRange - 1)) over
 // a square window of about 2 mm; at an unknown resolution 300 dpi is taken.
-inline constexpr double kSauvolaK = 0.2, kSauvolaRange = 128.0, kSauvolaWindowMm = 2.0;
+// k from the same sheets: the DXF scores are flat for k 0.2 .. 0.4, and 0.3
+// keeps strokes nearer their width (pixel F1 0.971 against 0.948 at 0.2).
+inline constexpr double kSauvolaK = 0.3, kSauvolaRange = 128.0, kSauvolaWindowMm = 2.0;
 inline constexpr int32_t kAssumedDpi = 300;
 
 struct BinariseChoice {
   ThresholdMethod Method = kDefaultMethod;
   int32_t Level = kDefaultLevel;  // 0..255, used by Fixed
   int32_t Page = 1;               // 1-based page of a multi-page TIFF
+  // Ask with the threshold dialog before a grey or colour file is
+  // binarised: set by the desktop's opening of a raster (shell::LoadRaster)
+  // for that one read; batch runs and the command line never ask.
+  bool AskOnOpen = false;
 };
 extern BinariseChoice gBinarise;
+
+// The threshold dialog ("THRESHOLD", the desktop program's question when a
+// grey or colour scan is opened). `ThresholdDialogStart` fills the state
+// from the file and `gBinarise`; the dialog edits `Method` and `LevelText`;
+// `ThresholdDialogOk` checks them: false with `Error` set (the dialog stays
+// open and shows it) when the fixed level is not a whole number 0..255,
+// else true with the choice stored in `gBinarise`. Cancel leaves
+// `gBinarise` alone and the file is not opened.
+struct ThresholdDialogState {
+  std::string FileName;                      // without folder, as shown
+  int32_t Width = 0, Height = 0, Dpi = 0;    // of the scan; Dpi 0: unknown
+  int16_t BitsPerPixel = 8;
+  ThresholdMethod Method = kDefaultMethod;
+  std::string LevelText;                     // the fixed level as typed
+  std::string Error;
+};
+struct GreySource;
+void ThresholdDialogStart(ThresholdDialogState& state, const std::string& path,
+                          const GreySource& source);
+bool ThresholdDialogOk(ThresholdDialogState& state);
 
 // Parses "otsu", "sauvola" or a level 0..255 into `choice`; false (choice
 // unchanged) for anything else.
@@ -66,7 +95,9 @@ struct GreySource {
 using GreyOpener = std::function<int(GreySource&)>;
 
 // Reads a grey source into `gRasterImage` through the shared row loop,
-// binarised as `gBinarise` says. Codes of raster_image.h or kReadReported.
+// binarised as `gBinarise` says (after the threshold dialog when
+// `AskOnOpen`). Codes of raster_image.h, or kReadReported (also when the
+// dialog was cancelled: nothing more is shown).
 [[nodiscard]] int ReadGreyIntoImage(const GreyOpener& open);
 
 // The open dialogs' patterns of the grey route's files (and of the

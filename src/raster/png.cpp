@@ -4,11 +4,13 @@
 // libpng's transforms bring every file to 8-bit grey plus alpha (palette
 // expanded, 16-bit scaled, colour to grey by the file's own or the
 // standard weights); the alpha is laid on white here. An interlaced file
-// cannot be delivered row by row, so it alone is decoded whole (2 bytes
-// per pixel) before its rows are handed on. The resolution comes from pHYs
-// when it is given per metre.
+// cannot be delivered row by row: its seven passes are read as the
+// sub-pictures they are and their pixels put in place in one picture of
+// grey (1 byte per pixel) before the rows are handed on. The resolution
+// comes from pHYs when it is given per metre.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -30,7 +32,7 @@ struct PngDecoder {
   int32_t width = 0, height = 0, row = 0;
   bool interlaced = false;
   std::vector<uint8_t> line;   // one grey+alpha row
-  std::vector<uint8_t> whole;  // interlaced files only: every row
+  std::vector<uint8_t> whole;  // interlaced files only: every row, grey
   ~PngDecoder() {
     if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     if (file != nullptr) std::fclose(file);
@@ -61,7 +63,6 @@ bool ReadHeader(PngDecoder& d) {
   if (!(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(d.png, d.info, PNG_INFO_tRNS))
     png_set_add_alpha(d.png, 0xFF, PNG_FILLER_AFTER);
   d.interlaced = interlace != PNG_INTERLACE_NONE;
-  if (d.interlaced) png_set_interlace_handling(d.png);
   png_read_update_info(d.png, d.info);
   d.width = int32_t(w);
   d.height = int32_t(h);
@@ -74,9 +75,21 @@ bool ReadOneRow(PngDecoder& d, uint8_t* into) {
   return true;
 }
 
-bool ReadWhole(PngDecoder& d, std::vector<png_bytep>& rows) {
+// Without libpng's interlace handling each row read is a row of the
+// current pass's sub-picture (libpng passes over empty passes itself).
+bool ReadPasses(PngDecoder& d) {
   if (setjmp(png_jmpbuf(d.png))) return false;
-  png_read_image(d.png, rows.data());
+  for (int pass = 0; pass < 7; ++pass) {
+    const png_uint_32 cols = PNG_PASS_COLS(png_uint_32(d.width), pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(png_uint_32(d.height), pass);
+    if (cols == 0 || rows == 0) continue;
+    for (png_uint_32 r = 0; r < rows; ++r) {
+      png_read_row(d.png, d.line.data(), nullptr);
+      uint8_t* to = d.whole.data() + std::size_t(PNG_ROW_FROM_PASS_ROW(r, pass)) * std::size_t(d.width);
+      for (png_uint_32 c = 0; c < cols; ++c)
+        to[PNG_COL_FROM_PASS_COL(c, pass)] = OnWhite(d.line[2 * c], d.line[2 * c + 1]);
+    }
+  }
   return true;
 }
 
@@ -119,23 +132,22 @@ int OpenPng(const std::string& path, GreySource& source) {
   source.BitsPerPixel = int16_t(fileDepth * png_get_channels(d->png, d->info));
   if (!common::TryAllocate(d->line, std::size_t(d->width) * 2, 0)) return kNoDecodeMemory;
   if (d->interlaced) {
-    if (!common::TryAllocate(d->whole, std::size_t(d->width) * 2 * std::size_t(d->height), 0))
+    if (!common::TryAllocate(d->whole, std::size_t(d->width) * std::size_t(d->height), 0xFF))
       return kNoMemory;
-    std::vector<png_bytep> rows(std::size_t(d->height));
-    for (int32_t y = 0; y < d->height; ++y)
-      rows[std::size_t(y)] = d->whole.data() + std::size_t(y) * std::size_t(d->width) * 2;
-    if (!ReadWhole(*d, rows)) return ReportReadFault(path, "PNG file is damaged or truncated: " + d->fault);
+    if (!ReadPasses(*d)) return ReportReadFault(path, "PNG file is damaged or truncated: " + d->fault);
   }
   PngDecoder* raw = d.get();
   source.NextRow = [raw](uint8_t* grey) -> int {
-    const uint8_t* ga = raw->line.data();
     if (raw->interlaced) {
-      ga = raw->whole.data() + std::size_t(raw->row) * std::size_t(raw->width) * 2;
-    } else if (!ReadOneRow(*raw, raw->line.data())) {
+      const uint8_t* from = raw->whole.data() + std::size_t(raw->row++) * std::size_t(raw->width);
+      std::copy(from, from + raw->width, grey);
+      return kOk;
+    }
+    if (!ReadOneRow(*raw, raw->line.data()))
       return ReportReadFault(raw->path, "PNG file is damaged or truncated at row " +
                                             std::to_string(raw->row + 1) + ": " + raw->fault);
-    }
     ++raw->row;
+    const uint8_t* ga = raw->line.data();
     for (int32_t x = 0; x < raw->width; ++x) grey[x] = OnWhite(ga[2 * x], ga[2 * x + 1]);
     return kOk;
   };

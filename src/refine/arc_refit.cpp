@@ -63,6 +63,17 @@ constexpr double kRadiansPerDegree = 0.01745329251994278;
 constexpr double kLeftoverBand = 4;
 constexpr double kLeftoverMargin = 3;
 
+// How far a chain's line end may lie off its circle, pixels (whole-pixel
+// ends of a true arc lie within about 0.7).
+constexpr double kChainBand = 1.5;
+
+// The pass's arc tolerance and chain band. A sketch's settings turn arcs
+// off (`ArcDeviation` 0), but a freehand circle is still a circle to the
+// user: the refined pass takes kSketchArcDeviation and, for the wobble of
+// a hand-drawn stroke, a quarter of the stroke width as the band.
+constexpr double kSketchArcDeviation = 75;
+double gArcDeviation = 0, gChainBand = kChainBand;
+
 // An angle in degrees moved into 0 .. 360.
 double Degrees0To360(double dy, double dx) {
   double a = std::atan2(dy, dx) * kDegreesPerRadian;
@@ -466,7 +477,7 @@ bool Joined(const PendingArc& a, const PendingArc& b, bool bFirst, PendingArc& j
   RefineOnSkeleton(j.cx, j.cy, j.r, from, span);
   j.Square();
   return ArcCoverage(j.cx, j.cy, j.r, j.start, j.end, 1).Percent() >
-         settings::gVectorSettings.ArcDeviation;
+         gArcDeviation;
 }
 
 void WriteArcRecords(const PendingArc& a, int32_t at) {
@@ -482,9 +493,7 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
   }
 }
 
-// How far a chain's line end may lie off its circle, pixels (whole-pixel
-// ends of a true arc lie within about 0.7).
-constexpr double kChainBand = 1.5;
+
 
 // An arc of less than kMinSpan degrees, or of less than half its circle
 // whose middle lies less than kMinSagitta pixels off its chord.
@@ -512,7 +521,7 @@ double Deviation(const std::vector<PixelPoint>& pts, double cx, double cy, doubl
 // the ends of the drawn stroke.
 void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, WrittenArc& last) {
   const auto& w = raster::gWorkWindow;
-  const double needed = settings::gVectorSettings.ArcDeviation;
+  const double needed = gArcDeviation;
   double from, span;
   // Each line taken lengthens the arc, and a longer arc fits its circle
   // better, which may let the next line in.
@@ -591,15 +600,22 @@ bool NearlyCollinear(PixelPoint p1, PixelPoint p2, PixelPoint p3) {
 }  // namespace
 
 void RefitArcs() {
+  const bool sketch = settings::gPresets.SketchType == 1;
+  gArcDeviation = settings::gVectorSettings.ArcDeviation;
+  gChainBand = kChainBand;
+  if (sketch) {
+    if (gArcDeviation <= 0) gArcDeviation = kSketchArcDeviation;
+    gChainBand = std::max(kChainBand, settings::gVectorSettings.RasterLineWidth / 4.0);
+  }
   const auto& vs = settings::gVectorSettings;
   const auto& presets = settings::gPresets;
   const auto& run = vectorise::gRunState;
   const auto& file = vectors::gVectorsWorkFile;
   if (presets.ScanLineType == 1 || file.RecordCount == 1 ||
-      (vs.LineDeviation <= 0 && vs.ArcDeviation <= 0))
+      (vs.LineDeviation <= 0 && gArcDeviation <= 0))
     return;
 
-  platform::StatusLine(vs.ArcDeviation >= 2 ? "Identifying Arcs and Circles .."
+  platform::StatusLine(gArcDeviation >= 2 ? "Identifying Arcs and Circles .."
                                             : "Optimising Lines .. ");
   const int32_t step = std::max<int32_t>(1, (run.ArcStartMark - run.VectorUndoMark + 10) / 10);
   platform::ProgressBar(0);
@@ -621,7 +637,7 @@ void RefitArcs() {
       if (!gRecords.Read(k, n)) break;
       bool extended = false;
       if (n.X1 == p.X2 && n.Y1 == p.Y2 && p.Kind == vectors::kLine &&
-          n.Kind == vectors::kLine && vs.ArcDeviation > 0) {
+          n.Kind == vectors::kLine && gArcDeviation > 0) {
         const PixelPoint p1 = Pixel(n.X2, n.Y2), p2 = Pixel(n.X1, n.Y1), p3 = Pixel(p.X1, p.Y1);
         double cx, cy, r;
         int sense;
@@ -638,8 +654,8 @@ void RefitArcs() {
             r <= kMaxCircleRadius) {
           const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
           const double covered = ArcCoverage(cx, cy, r, q1, q2, 1).Percent();
-          bool fits = covered > vs.ArcDeviation;
-          if (!fits && covered > vs.ArcDeviation / 2.0) {
+          bool fits = covered > gArcDeviation;
+          if (!fits && covered > gArcDeviation / 2.0) {
             // The line ends are whole pixels, so a chain of a few short
             // lines gives a rough circle: when it still covers half of
             // what is needed, try once more with the circle refitted to
@@ -654,11 +670,11 @@ void RefitArcs() {
             ArcRange(trial, from, span);
             RefineOnSkeleton(cx, cy, r, from, span);
             fits = r > 10 && r < radiusLimit &&
-                   ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation;
+                   ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > gArcDeviation;
           }
           // Every line end of the chain on the circle: a line running on
           // from a fillet leaves it by its square over the diameter.
-          fits = fits && Deviation(points, cx, cy, r) <= kChainBand;
+          fits = fits && Deviation(points, cx, cy, r) <= gChainBand;
           if (fits) {
             if (!pending) {
               DeleteAt(pIndex);

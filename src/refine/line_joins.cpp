@@ -151,16 +151,16 @@ Seg Merged(const Seg& a, const Seg& b) {
 }
 
 // Whether b continues a across a gap of at most `gap` at their facing ends.
-bool OneStroke(const Seg& a, const Seg& b, double gap, double sinLimit) {
+bool OneStroke(const Seg& a, const Seg& b, double gap, double sinLimit, double offset) {
   if (SinBetween(a, b) > sinLimit) return false;
   double best = 1e300;
   for (const Pt& p : a.e)
     for (const Pt& q : b.e) best = std::min(best, Dist(p, q));
   if (best > gap) return false;
   for (const Pt& q : b.e)
-    if (OffLine(a, q) > kMergeOffset) return false;
+    if (OffLine(a, q) > offset) return false;
   for (const Pt& p : a.e)
-    if (OffLine(b, p) > kMergeOffset) return false;
+    if (OffLine(b, p) > offset) return false;
   // No overlap beyond the gap: the merged line is no longer than the two
   // laid end to end (two parallel strokes side by side are not one).
   const Seg m = Merged(a, b);
@@ -238,6 +238,7 @@ class Pass {
     stroke_ = MeasureStrokeWidth(segs_);
     PruneSpurs();
     MergeCollinear();
+    if (DropCovered()) MergeCollinear();
     RefitToSkeleton();
     PruneRungs();
     DropShortLinks();
@@ -376,6 +377,41 @@ class Pass {
     }
   }
 
+  // 1d. A short line lying along a longer one, both ends within
+  // kMergeOffset of its body (the step thinning leaves where a skewed
+  // stroke moves over by a pixel), adds nothing: it goes, and the pieces
+  // on either side can merge. Returns whether any went.
+  bool DropCovered() {
+    const double limit = std::max(3.0, 2 * stroke_);
+    Grid lines(16.0);
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
+      if (segs_[size_t(i)].live && segs_[size_t(i)].Length() > limit)
+        lines.AddSegment(segs_[size_t(i)].e[0], segs_[size_t(i)].e[1], i);
+    bool any = false;
+    for (int32_t i = 0; i < int32_t(segs_.size()); ++i) {
+      Seg& s = segs_[size_t(i)];
+      if (!s.live || s.Length() > limit) continue;
+      bool covered = false;
+      lines.Near(s.e[0], 2, [&](int32_t j) {
+        const Seg& t = segs_[size_t(j)];
+        if (covered || j == i || !t.live) return;
+        const Pt u = Unit(t);
+        bool both = true;
+        for (const Pt& p : s.e) {
+          const double along = (p.x - t.e[0].x) * u.x + (p.y - t.e[0].y) * u.y;
+          both = both && along >= -kMergeOffset && along <= t.Length() + kMergeOffset &&
+                 OffLine(t, p) <= kMergeOffset;
+        }
+        covered = both;
+      });
+      if (covered) {
+        s.live = false;
+        any = true;
+      }
+    }
+    return any;
+  }
+
   // 1c. Rungs: on a thick stroke (kThickStroke pixels or more), ragged
   // edges and pin holes leave short lines across the stroke's centre line,
   // ending at its edges. A line with both ends free, no longer than 1.5
@@ -459,7 +495,13 @@ class Pass {
   // 1. Merges pieces of one stroke, until none is left to merge.
   void MergeCollinear() {
     const double gap = std::max(3.0, kMergeGapStrokes * stroke_);
-    const double sinLimit = std::sin(kMergeAngleDegrees * 3.14159265358979 / 180);
+    // A freehand stroke wobbles: on a sketch, pieces of one stroke may
+    // turn by kSketchMergeAngleDegrees and lie a quarter of the stroke
+    // width off each other's line.
+    const bool sketch = settings::gPresets.SketchType == 1;
+    const double sinLimit =
+        std::sin((sketch ? kSketchMergeAngleDegrees : kMergeAngleDegrees) * 3.14159265358979 / 180);
+    const double offset = sketch ? std::max(kMergeOffset, stroke_ / 4) : kMergeOffset;
     Grid ends(std::max(8.0, 2 * gap));
     for (int32_t i = 0; i < int32_t(segs_.size()); ++i)
       for (const Pt& p : segs_[size_t(i)].e) ends.Add(p, i);
@@ -472,7 +514,7 @@ class Pass {
           int32_t found = -1;
           ends.Near(p, gap, [&](int32_t j) {
             if (found >= 0 || j == i || !segs_[size_t(j)].live) return;
-            if (OneStroke(segs_[size_t(i)], segs_[size_t(j)], gap, sinLimit)) found = j;
+            if (OneStroke(segs_[size_t(i)], segs_[size_t(j)], gap, sinLimit, offset)) found = j;
           });
           if (found < 0) continue;
           segs_[size_t(i)] = Merged(segs_[size_t(i)], segs_[size_t(found)]);

@@ -30,6 +30,7 @@ namespace refine {
 inline constexpr double kMergeGapStrokes = 1.5;   // gap bridged, stroke widths (at least 3 px)
 inline constexpr double kMergeAngleDegrees = 3.0;  // directions of one stroke
 inline constexpr double kMergeOffset = 1.5;        // pixels off the other's line
+inline constexpr double kSketchMergeAngleDegrees = 8.0;  // on a sketch
 inline constexpr double kCloseStrokes = 2.0;       // corner reach, stroke widths (at least 3 px)
 
 // Does nothing when the run wrote no lines.

@@ -288,7 +288,10 @@ bool TileLoaded() {
 
 int LoadRaster(const std::string& path) {
   StartRasterTimer();
+  // A grey or colour scan opened here asks how to binarise it.
+  raster::gBinarise.AskOnOpen = true;
   int result = raster::LoadRaster(path, VectorsOpen());
+  raster::gBinarise.AskOnOpen = false;
   if (result != raster::kOk) {
     CloseRasterUi();
     return result;

@@ -62,6 +62,7 @@ bool Attach() { return platform::MenuItemChecked(199); }
 struct Feedback {
   std::vector<platform::ScreenPoint> lines;  // pairs
   bool shown = false;
+  uint32_t redraws = 0;  // `ViewRedraws` when it was drawn
 };
 Feedback gFeedback;
 // The fixed ends of the lines that follow a grab-point drag.
@@ -85,8 +86,13 @@ void InvertFeedback() {
   platform::SetXorMode(false);
 }
 
+// A whole redraw since the feedback was drawn painted it over.
+bool FeedbackOnCanvas() {
+  return gFeedback.shown && gFeedback.redraws == display::ViewRedraws();
+}
+
 void EraseFeedback() {
-  if (gFeedback.shown) {
+  if (FeedbackOnCanvas()) {
     InvertFeedback();
     platform::PresentCanvas();
   }
@@ -94,9 +100,10 @@ void EraseFeedback() {
 }
 
 void ShowFeedback(std::vector<platform::ScreenPoint> lines) {
-  if (gFeedback.shown) InvertFeedback();
+  if (FeedbackOnCanvas()) InvertFeedback();
   gFeedback.lines = std::move(lines);
   gFeedback.shown = true;
+  gFeedback.redraws = display::ViewRedraws();
   InvertFeedback();
   platform::PresentCanvas();
 }
@@ -105,6 +112,10 @@ void ShowFeedback(std::vector<platform::ScreenPoint> lines) {
 void Prompt(int tool) {
   const auto& f = gShellFlags;
   if (tool == 0) return;
+  if (tool == 275 && ocr::gOcrSettings.TextDisplayMode == 1) {
+    platform::StatusPrompt("Click on vector text.");
+    return;
+  }
   if (f.EraseMode && IsDrawingTool(tool)) {
     platform::StatusPrompt(tool == 274 ? "Drag rectangle around vectors to delete."
                                        : "Click on vectors to delete.");
@@ -121,10 +132,7 @@ void Prompt(int tool) {
       break;
     case 272: text = "Hold the button down and draw."; break;
     case 273: text = "Click where the point goes."; break;
-    case 275:
-      text = ocr::gOcrSettings.TextDisplayMode == 1 ? "Click on vector text."
-                                                    : "Click on a character.";
-      break;
+    case 275: text = "Click on a character."; break;
     case 197: case 216: text = "Drag a grab point to its new place."; break;
     case 210: text = "Click on a line where it is to be split."; break;
     case 213: text = "Click where the two vectors meet."; break;
@@ -229,7 +237,6 @@ void Drag(int tool, int32_t x0, int32_t y0, int32_t x, int32_t y) {
   }
   if (f.DrawMode && tool == vectors::kArcTool && vectors::gVectorTools.ArcPhase == 1) {
     // The second drag shows the arc through the chord's ends to the mouse.
-    display::EraseRubberBand();
     const auto& s = vectors::gVectorTools;
     double cx = 0, cy = 0, r = 0;
     int sense = 0;
@@ -322,6 +329,12 @@ void VectorToolCommand(int id) {
 void VectorDrawModeCommand(int id) {
   DrawEraseModeCommand(id);
   if (!gShellFlags.VectorEditMode) return;
+  for (int t : kRasterTools) {
+    EnableItem(t, false);
+    CheckItem(t, false);
+  }
+  CheckItem(276, false);
+  CheckItem(277, false);
   for (int t : kDrawingTools) EnableItem(t, true);
   EnableItem(274, !gShellFlags.DrawMode);
   EnableButtons(7, 20);

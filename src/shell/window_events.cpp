@@ -21,6 +21,7 @@
 #include "shell/shell.h"
 #include "shell/navigation.h"
 #include "shell/window_internal.h"
+#include "vectors/vector_tools.h"
 
 namespace shell {
 namespace {
@@ -49,6 +50,9 @@ display::CursorKind CursorKindOf(int tool) {
 
 // The rubber band of each tool while its button is down.
 display::BandShape BandOf(int tool) {
+  // The arc tool's second drag shows the arc itself (vector_tool_events.cpp).
+  if (tool == vectors::kArcTool && vectors::gVectorTools.ArcPhase == 1)
+    return display::BandShape::None;
   switch (tool) {
     case 258: case 259: case 262: case 267: case 268: case 271: case kReferenceLineTool:
       return display::BandShape::Line;
@@ -134,7 +138,8 @@ void MouseMove(int32_t x, int32_t y, bool leftDown) {
 
   if (display::gView.Dragging) {
     display::DragWindowTo(x, y);
-  } else if (f.DragActive && leftDown) {
+  } else if (f.DragActive && (leftDown || !IsRasterTool(f.ActiveTool))) {
+    // A vector tool's drag released outside the view follows the mouse on.
     ShowToolBand(x, y);
     ToolHooks& h = HooksOf(f.ActiveTool);
     if (h.Drag && f.ActiveTool != kReferenceLineTool) {
@@ -199,6 +204,11 @@ void LeftUp(int32_t x, int32_t y) {
     f.DragActive = display::gView.Dragging;
     return;
   }
+  // A vector tool's release outside the view is ignored: the drag goes on
+  // and the next release inside the view ends it.
+  if (!IsRasterTool(f.ActiveTool) && f.ActiveTool != kReferenceLineTool &&
+      !display::InViewArea(x, y))
+    return;
   f.DragActive = false;
   platform::ScreenPoint end = BandEnd(x, y);
   display::EraseRubberBand();

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "raster/raster_image.h"
@@ -134,28 +136,81 @@ void ArcMiddle(const VectorRecord& first, const VectorRecord& second, double& x,
 // lie in that band too: a line or arc from one point of the circle to
 // another through its inside (a diameter, a side of an inscribed polygon)
 // is a figure of its own, not a piece of the circle traced twice.
+//
+// Only records that can be leftovers are looked at: lines and second arc
+// records whose first point lies between the square's left side and the
+// band's right edge, found in `gLeftoverIndex` by that coordinate. Each
+// decision reads only record i and the one before it, neither of which an
+// earlier decision of the same sweep can have changed in a way that
+// matters (see `Leftover`), so visiting the candidates in record order
+// deletes what a walk over every record would.
+struct LeftoverIndex {
+  std::vector<std::pair<double, int32_t>> byX;  // (X1, record), sorted
+  std::vector<int32_t> later;                   // appended since, in order
+  int32_t end = -1;                             // records indexed: .. end - 1
+  void Clear() { *this = LeftoverIndex{}; }
+};
+LeftoverIndex gLeftoverIndex;
+
+bool MayBeLeftover(const VectorRecord& r) {
+  return r.Kind == vectors::kLine || (r.Kind == vectors::kArc && r.Link > 1);
+}
+
+// Brings the index up to record `to` - 1 (the first call takes `from` on).
+// A first point that is not finite is in no square, so it is left out.
+void IndexLeftovers(int32_t from, int32_t to) {
+  auto& ix = gLeftoverIndex;
+  VectorRecord r;
+  if (ix.end < 0) {
+    for (int32_t i = from; i < to && gRecords.Read(i, r); ++i)
+      if (MayBeLeftover(r) && std::isfinite(r.X1)) ix.byX.push_back({r.X1, i});
+    std::sort(ix.byX.begin(), ix.byX.end());
+    ix.end = to;
+    return;
+  }
+  for (int32_t i = ix.end; i < to && gRecords.Read(i, r); ++i)
+    if (MayBeLeftover(r)) ix.later.push_back(i);
+  ix.end = std::max(ix.end, to);
+}
+
+// Whether record i (`r`, with `previous` the record before it when
+// `havePrevious`) is a leftover of `c`; the deletions it calls for.
+void Leftover(const PendingArc& c, int32_t i, const VectorRecord& r, const VectorRecord* previous) {
+  const bool line = r.Kind == vectors::kLine;
+  const bool arcSecond = r.Kind == vectors::kArc && r.Link > 1;
+  if (!(line || arcSecond) || !InSquare(r, c) || !InBand(r.X1, r.Y1, c) || !InBand(r.X2, r.Y2, c))
+    return;
+  double mx = (r.X1 + r.X2) / 2, my = (r.Y1 + r.Y2) / 2;
+  // The pass appends an arc's two records together, so the first record
+  // stands right before the second. (A first record, Link 1, is never a
+  // leftover itself, so no decision of this sweep has changed it.)
+  const bool whole = !arcSecond || (previous != nullptr && previous->Kind == vectors::kArc &&
+                                    previous->Link == 1);
+  if (arcSecond && whole) ArcMiddle(*previous, r, mx, my);
+  if (whole && InBand(mx, my, c)) {
+    DeleteAt(i);
+    if (arcSecond) DeleteAt(i - 1);
+  }
+}
+
 void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
-  VectorRecord previous;
-  bool havePrevious = false;
-  for (int32_t i = from; i < to; ++i) {
-    VectorRecord r;
+  IndexLeftovers(from, to);
+  const auto& ix = gLeftoverIndex;
+  // A leftover's first point is in the square (X1 >= left - margin) and
+  // in the band (X1 <= cx + r + band); one pixel more either way.
+  const double lo = c.left - kLeftoverMargin - 1, hi = c.cx + c.r + kLeftoverBand + 1;
+  std::vector<int32_t> candidates;
+  for (auto it = std::lower_bound(ix.byX.begin(), ix.byX.end(), std::pair<double, int32_t>{lo, -1});
+       it != ix.byX.end() && it->first <= hi; ++it)
+    if (it->second >= from && it->second < to) candidates.push_back(it->second);
+  for (int32_t i : ix.later)
+    if (i >= from && i < to) candidates.push_back(i);
+  std::sort(candidates.begin(), candidates.end());
+  for (int32_t i : candidates) {
+    VectorRecord r, previous;
     if (!gRecords.Read(i, r)) break;
-    const bool line = r.Kind == vectors::kLine;
-    const bool arcSecond = r.Kind == vectors::kArc && r.Link > 1;
-    if ((line || arcSecond) && InSquare(r, c) && InBand(r.X1, r.Y1, c) && InBand(r.X2, r.Y2, c)) {
-      double mx = (r.X1 + r.X2) / 2, my = (r.Y1 + r.Y2) / 2;
-      // The pass appends an arc's two records together, so the first
-      // record stands right before the second.
-      const bool whole =
-          !arcSecond || (havePrevious && previous.Kind == vectors::kArc && previous.Link == 1);
-      if (arcSecond && whole) ArcMiddle(previous, r, mx, my);
-      if (whole && InBand(mx, my, c)) {
-        DeleteAt(i);
-        if (arcSecond) DeleteAt(i - 1);
-      }
-    }
-    previous = r;
-    havePrevious = true;
+    const bool havePrevious = i > from && gRecords.Read(i - 1, previous);
+    Leftover(c, i, r, havePrevious ? &previous : nullptr);
   }
 }
 
@@ -258,6 +313,7 @@ void IdentifyArcs() {
   PendingArc arc;
   bool pending = false;
   gRecords.Load(first);
+  gLeftoverIndex.Clear();
   if (first < stop && gRecords.Read(first, p)) {
     for (int32_t k = first + 1; k < stop; ++k) {
       if ((k - first) % step == 0) platform::ProgressBar(1);
@@ -304,6 +360,7 @@ void IdentifyArcs() {
     if (pending) FinishArc(arc, first);
   }
   gRecords = RecordCache{};
+  gLeftoverIndex.Clear();
   vectors::Flush();
   platform::ProgressBar(2);
   platform::ProgressBar(0);

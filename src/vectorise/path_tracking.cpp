@@ -205,7 +205,8 @@ class Tracker {
     raster::MakeWhite(img_, win_, x, y);
     ++changes_;
     ++visited_;
-    if (step_ > 0 && visited_ % step_ == 0 && cells_ < 10) {
+    if (++phase_ == step_) phase_ = 0;
+    if (phase_ == 0 && cells_ < 10) {
       ++cells_;
       platform::ProgressBar(1);
     }
@@ -500,6 +501,7 @@ class Tracker {
       if (!Black(x, y)) {
         raster::MakeBlack(img_, win_, x, y);
         --visited_;
+        phase_ = phase_ == 0 ? step_ - 1 : phase_ - 1;
       }
       const int64_t before = changes_;
       StartPath(x, y);
@@ -550,6 +552,7 @@ class Tracker {
   int32_t pending_ = 0;  // segments of the path not yet fitted
   bool first_ = false;
   int64_t total_ = 0, step_ = 1, visited_ = 0, cells_ = 0;
+  int64_t phase_ = 0;  // visited_ modulo step_, kept without a division per pixel
   int64_t changes_ = 0, resumes_ = 0, resumeBudget_ = 0, generation_ = 0;
   std::array<int32_t, kMaxJunctions + 1> remap_{};
   std::array<int32_t, kBuckets> head_{};

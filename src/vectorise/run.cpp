@@ -166,7 +166,8 @@ int ConversionRun() {
     // Back to the prepared skeleton for arc identification.
     CopyRaster(prepared, img.Bits);
     run.ArcStartMark = RecordCount();
-    if (run.AbortFlag == 0 && run.VectoriseFlag == 1 && presets.SketchType != 1 &&
+    if (run.AbortFlag == 0 && run.VectoriseFlag == 1 &&
+        (presets.SketchType != 1 || refine::RefinementOn()) &&
         presets.ScanLineType != 1) {
       // stage: arcs (the refined run fits its circles by least squares)
       if (refine::RefinementOn())

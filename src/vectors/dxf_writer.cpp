@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -398,8 +399,13 @@ int SaveVectorFile(const std::string& path) {
     }
   }
 
+  // One large buffer instead of stdio's few kilobytes: the file is
+  // written in a handful of system calls (bytes and order unchanged). It
+  // is declared first so that it outlives the stream.
+  std::vector<char> buffer(std::size_t(1) << 20);
   common::SaveFile out;
   if (!out.Open(target, true)) return notOpened();
+  std::setvbuf(out.Stream(), buffer.data(), _IOFBF, buffer.size());
   platform::WaitCursor(true);
   const bool written = WriteDxf(out) == kDxfOk && out.Commit();
   if (!written) {

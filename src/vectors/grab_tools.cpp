@@ -263,10 +263,15 @@ EditArea JoinAt(Pixel p, int32_t snap) {
   EditArea area;
   platform::StatusLine("Joining Vector Endpoint(s) ..");
   BeginEdit();
+  struct End2 {
+    double x = 0, y = 0;
+    bool operator==(const End2& o) const { return x == o.x && y == o.y; }
+    Pixel pixel() const { return Px(x, y); }
+  };
   struct Part {
     int32_t index = 0;
     VectorRecord first, ends;  // `ends`: the line itself or the arc's second record
-    Pixel nearP, farP;
+    End2 nearP, farP;
   };
   Part parts[2];
   int count = 0;
@@ -282,7 +287,7 @@ EditArea JoinAt(Pixel p, int32_t snap) {
     }
     const int32_t at = i;
     if (r.Kind == kArc) ++i;
-    Pixel a = Px(e.X1, e.Y1), b = Px(e.X2, e.Y2);
+    const End2 a{e.X1, e.Y1}, b{e.X2, e.Y2};
     Part part{at, r, e, a, b};
     if (Near(e.X1, e.Y1, p, snap)) part.nearP = a, part.farP = b;
     else if (Near(e.X2, e.Y2, p, snap)) part.nearP = b, part.farP = a;
@@ -292,8 +297,7 @@ EditArea JoinAt(Pixel p, int32_t snap) {
   }
   const Part& a = parts[0];
   const Part& b = parts[1];
-  const bool join = count == 2 && a.nearP.X == b.nearP.X && a.nearP.Y == b.nearP.Y &&
-                    !(a.farP.X == b.farP.X && a.farP.Y == b.farP.Y);
+  const bool join = count == 2 && a.nearP == b.nearP && !(a.farP == b.farP);
   if (join) {
     area.AddRecord(a.first);
     area.AddRecord(b.first);
@@ -302,7 +306,7 @@ EditArea JoinAt(Pixel p, int32_t snap) {
       (void)PushChanged(Off(b.index), b.first);
       Delete(a.index, a.first, area);
       VectorRecord n = b.first;
-      n.X1 = a.farP.X, n.Y1 = a.farP.Y, n.X2 = b.farP.X, n.Y2 = b.farP.Y;
+      n.X1 = a.farP.x, n.Y1 = a.farP.y, n.X2 = b.farP.x, n.Y2 = b.farP.y;
       RewriteRecord(Off(b.index), n);
     } else {
       for (const Part* part : {&a, &b}) {
@@ -312,18 +316,18 @@ EditArea JoinAt(Pixel p, int32_t snap) {
       }
       double cx, cy, rad;
       int sense;
-      (void)Circle(a.farP, a.nearP, b.farP, cx, cy, rad, sense);
+      (void)Circle(a.farP.pixel(), a.nearP.pixel(), b.farP.pixel(), cx, cy, rad, sense);
       if (!(rad > MinRadius(snap)) || !(rad < kJoinMaxRadius)) {
-        AppendEditRecord(kLine, a.farP.X, a.farP.Y, b.farP.X, b.farP.Y, 1);
+        AppendEditRecord(kLine, a.farP.x, a.farP.y, b.farP.x, b.farP.y, 1);
         (void)PushAppended(Off(End() - 1));
-        area.Add(a.farP.X, a.farP.Y);
-        area.Add(b.farP.X, b.farP.Y);
+        area.Add(a.farP.x, a.farP.y);
+        area.Add(b.farP.x, b.farP.y);
       } else {
         const Part& arc = b.first.Kind == kArc ? b : a;
         VectorRecord n1 = arc.first, n2 = arc.ends;
         n1.Kind = kArc, n1.Link = 1, n1.X1 = cx, n1.Y1 = cy, n1.X2 = rad;
-        const Pixel s = sense == 1 ? a.farP : b.farP, t = sense == 1 ? b.farP : a.farP;
-        n2.Kind = kArc, n2.Link = 2, n2.X1 = s.X, n2.Y1 = s.Y, n2.X2 = t.X, n2.Y2 = t.Y;
+        const End2 s = sense == 1 ? a.farP : b.farP, t = sense == 1 ? b.farP : a.farP;
+        n2.Kind = kArc, n2.Link = 2, n2.X1 = s.x, n2.Y1 = s.y, n2.X2 = t.x, n2.Y2 = t.y;
         RewriteRecord(Off(arc.index), n1);
         RewriteRecord(Off(arc.index + 1), n2);
         area.AddRecord(n1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ TEST_F(RefinedTextTest, WordGapsGiveOneSpaceAndFarGapsANewString) {
       {"mostly word gaps (2 x 45): the lower quartile is the letter gap",
        {15, 16, 3}, 30, {1, 1, 0}},
       {"a gap of several heights parts two labels", {3, 100, 4}, 30, {0, 2, 0}},
+      {"a gap of most of a height is a space whatever Tesseract reads", {3, 26, 4}, 30, {0, 3, 0}},
       {"gaps under half the height are letter gaps", {9, 10, 9, 14}, 30, {0, 0, 0, 0}},
       {"one gap, narrow", {4}, 20, {0}},
       {"one gap, a word space: a line of word gaps still has spaces", {12}, 20, {1}},
@@ -70,6 +72,9 @@ TEST_F(RefinedTextTest, ZeroAndOFollowTheirNeighbours) {
       {"zero before a decimal point", "O.02", "0.02"},
       {"Q read for a zero in a number", "RQ.5", "R0.5"},
       {"Q in a word stays", "QUOTE", "QUOTE"},
+      {"S after a decimal point is 5", "10.S", "10.5"},
+      {"I between digits is 1", "1I5", "115"},
+      {"S and B beside letters stay", "A3 BS 6 HOLES", "A3 BS 6 HOLES"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -96,6 +101,74 @@ TEST_F(RefinedTextTest, SymbolsBecomeDxfControlCodes) {
   EXPECT_EQ(ocr::NormaliseSymbols("\u00d8" "5 \u00f8" "6"), "\u2300" "5 \u2300" "6");
 }
 
+// A shape from a picture ('#' ink); pictures drawn as a thinned run
+// leaves them, one pixel strokes.
+ocr::Shape ShapeFrom(const std::vector<std::string>& rows) {
+  ocr::Shape s;
+  s.Height = int32_t(rows.size());
+  s.Width = int32_t(rows[0].size());
+  for (const auto& r : rows)
+    for (char c : r) s.Ink.push_back(c == '#' ? 1 : 0);
+  return s;
+}
+
+// A ring of radius r in a square of side 2r + 1, with a rising stroke
+// from corner to corner (`slash`), a falling one too (`cross`), or a
+// horizontal bar across its middle.
+std::vector<std::string> Ring(int r, bool slash, bool cross, bool bar) {
+  const int n = 2 * r + 1;
+  std::vector<std::string> rows(std::size_t(n), std::string(std::size_t(n), '.'));
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double d = std::hypot(x - r, y - r);
+      if (std::abs(d - (r - 1)) < 0.75) rows[std::size_t(y)][std::size_t(x)] = '#';
+      if (slash && std::abs((n - 1 - y) - x) <= 0) rows[std::size_t(y)][std::size_t(x)] = '#';
+      if (cross && y == x) rows[std::size_t(y)][std::size_t(x)] = '#';
+      if (bar && y == r) rows[std::size_t(y)][std::size_t(x)] = '#';
+    }
+  return rows;
+}
+
+TEST_F(RefinedTextTest, DiameterSignByShape) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> rows;
+    bool diameter;
+  };
+  const Case cases[] = {
+      {"a ring crossed by a rising stroke", Ring(10, true, false, false), true},
+      {"a small one", Ring(7, true, false, false), true},
+      {"too small to tell from an O", Ring(5, true, false, false), false},
+      {"a ring alone (O, 0)", Ring(10, false, false, false), false},
+      {"a ring with both diagonals (X in O)", Ring(10, true, true, false), false},
+      {"a ring with a bar (theta)", Ring(10, false, false, true), false},
+      {"an 8 whose waist rises: two bowls one above the other",
+       {"....######....", "...#......#...", "..#........#..", "..#........#..", "..#.......#...",
+        "...#.....#....", "....#...#.....", "....#..#......", "....#.#.......", "...#.#........",
+        "..#...##......", ".#.......#....", "#..........#..", "#...........#.", ".#.........#..",
+        "..#########..."},
+       false},
+      {"a 4: a closed triangle and a rising stroke",
+       {"........#.", ".......##.", "......#.#.", ".....#..#.", "....#...#.", "...#....#.",
+        "..#.....#.", ".#......#.", "##########", "........#.", "........#.", "........#."},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(ocr::LooksLikeDiameter(ShapeFrom(c.rows)), c.diameter);
+  }
+}
+
+TEST_F(RefinedTextTest, DegreeSignIsASmallRingAtTheTop) {
+  const ocr::Shape ring = ShapeFrom(Ring(4, false, false, false));  // 9 x 9
+  // A line of cap height 30 whose caps start at y = 100.
+  EXPECT_TRUE(ocr::LooksLikeDegree(ring, {200, 100, 208, 108}, 100, 30));
+  EXPECT_FALSE(ocr::LooksLikeDegree(ring, {200, 121, 208, 129}, 100, 30)) << "at the baseline: o";
+  EXPECT_FALSE(ocr::LooksLikeDegree(ring, {200, 100, 208, 108}, 100, 12)) << "as tall as the line";
+  const ocr::Shape dot = ShapeFrom({"###", "###", "###"});
+  EXPECT_FALSE(ocr::LooksLikeDegree(dot, {200, 100, 202, 102}, 100, 30)) << "no hole: a mark";
+}
+
 TEST_F(RefinedTextTest, TesseractReadingKeepsOnlyTheSpacesBothReadingsSee) {
   struct Case {
     const char* why;
@@ -107,10 +180,20 @@ TEST_F(RefinedTextTest, TesseractReadingKeepsOnlyTheSpacesBothReadingsSee) {
       {"a space inside a word the networks put after a narrow letter", "DETAIL B", "DETAI L B",
        "DETAIL B"},
       {"a space only Tesseract sees", "2x 45", "2x45", "2x45"},
+      {"a wide gap the networks mark with two spaces stands", "SCALE1:2", "SCALE  1:2", "SCALE 1:2"},
       {"the networks' characters never replace the reading's", "DETAIL B", "DETAlL B",
        "DETAIL B"},
-      {"different character counts: the reading as it is", "M8 x 1.25", "M8x1.2", "M8 x 1.25"},
+      {"different character counts, no symbol: the reading as it is", "M8 x 1.25", "M8x1.2",
+       "M8 x 1.25"},
       {"a multi-byte symbol counts as one character", "\u2300 20", "a 20", "\u2300 20"},
+      {"the networks' symbols replace Tesseract's letters", "2xa8,80", "2x\u2300" "8,80",
+       "2x\u2300" "8,80"},
+      {"counts differ: a symbol replaces the character it lines up with", "2x28,80 H8",
+       "?\u2300" "8,m H8", "2x\u2300" "8,80 H8"},
+      {"the networks' colon where Tesseract read one dot", "SCALE 1.2", "SCALE 1:2",
+       "SCALE 1:2"},
+      {"Tesseract's colon stands", "SCALE 1:2", "SCALE 1;2", "SCALE 1:2"},
+      {"degree and plus-minus too", "45o +0.1", "45\u00b0 \u00b1" "0.1", "45\u00b0 \u00b1" "0.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -76,6 +76,8 @@ constexpr MadeFile kMadeFiles[] = {
     {"PNG, 16-bit grey", "x.png", "pamdepth 65535 {pgm} | pnmtopng -force > {out}"},
     {"PNG, 4-bit grey", "x.png", "convert {pgm} -depth 4 PNG:{out}"},
     {"PNG, interlaced grey", "x.png", "pnmtopng -force -interlace {pgm} > {out}"},
+    {"PNG, interlaced 16-bit RGB", "x.png", "pamdepth 65535 {ppm} | pnmtopng -force -interlace > {out}"},
+    {"PNG, interlaced palette", "x.png", "convert {ppm} -interlace PNG PNG8:{out}"},
     {"PNG, 1-bit palette", "x.png", "pnmtopng {ppm} > {out}"},
     {"PNG, 8-bit palette", "x.png", "convert {ppm} PNG8:{out}"},
     {"PNG, 8-bit RGB", "x.png", "pnmtopng -force {ppm} > {out}"},
@@ -150,12 +152,15 @@ TEST_F(GreyFormats, AlphaIsLaidOnWhitePaper) {
   };
   const Case cases[] = {
       {"PNG", "convert {ppm} -alpha set -channel A -evaluate set 0 +channel PNG32:{out}"},
+      {"PNG interlaced",
+       "convert {ppm} -alpha set -channel A -evaluate set 0 +channel -interlace PNG PNG32:{out}"},
       {"TIFF", "convert {ppm} -alpha set -channel A -evaluate set 0 +channel TIFF:{out}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     testsupport::ResetProgram();
-    const std::string out = Path(std::string("clear.") + (c.why[0] == 'P' ? "png" : "tif"));
+    const std::string out = Path(std::string("clear") + std::to_string(&c - cases) + "." +
+                                 (c.why[0] == 'P' ? "png" : "tif"));
     ASSERT_TRUE(RunTool(Filled(c.command, dir_, out)));
     raster::gBinarise.Method = raster::ThresholdMethod::Fixed;
     ASSERT_EQ(raster::LoadRaster(out), raster::kOk);

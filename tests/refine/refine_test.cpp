@@ -102,19 +102,24 @@ struct CurveCase {
   double r, w, a0, a1;
   bool crossed;     // two lines through the centre, crossing the ring
   int16_t kind;     // the one curve entity wanted
+  bool sketch;      // the Sketch type, whose settings turn arcs off
 };
 constexpr CurveCase kCurveCases[] = {
-    {"a full ring is one circle", 60, 3, 0, 360, false, vectors::kCircle},
-    {"a circle crossed by two lines stays one circle", 60, 3, 0, 360, true, vectors::kCircle},
+    {"a full ring is one circle", 60, 3, 0, 360, false, vectors::kCircle, false},
+    {"a circle crossed by two lines stays one circle", 60, 3, 0, 360, true, vectors::kCircle, false},
     {"a quarter arc from a vertical to a horizontal chord end is one arc", 80, 3, 180, 270, false,
-     vectors::kArc},
-    {"a half arc over the top of its circle is one arc", 50, 2, 180, 360, false, vectors::kArc},
+     vectors::kArc, false},
+    {"a half arc over the top of its circle is one arc", 50, 2, 180, 360, false, vectors::kArc, false},
+    {"a circle on a sketch is one circle, not a polygon of lines", 70, 4, 0, 360, false,
+     vectors::kCircle, true},
 };
 
 TEST_F(RefinedRun, CurvesBecomeOneEntity) {
   for (const auto& c : kCurveCases) {
     SCOPED_TRACE(c.why);
     Sheet(300, 300, int32_t(c.w));
+    settings::gPresets.SketchType = c.sketch ? 1 : 0;
+    if (c.sketch) settings::gVectorSettings.ArcDeviation = 0;  // as the Sketch preset has it
     Ring(150, 150, c.r, c.w, c.a0, c.a1);
     if (c.crossed) {
       Stroke(60, 150, 240, 150, c.w);

@@ -62,7 +62,15 @@ void ResetProgram() {
   platform::script::ClearTranscript();
 }
 
-void ScriptedTest::SetUp() { ResetProgram(); }
+void ScriptedTest::SetUp() {
+  ResetProgram();
+  // The program's per-user folders: fresh ones of the test's own, never
+  // the home of whoever runs the tests (a defaults or configuration file
+  // left there by an earlier session must not change what a test sees).
+  const std::string home = ScratchDir();
+  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+}
 
 void ScriptedTest::TearDown() {
   EXPECT_EQ(platform::script::UnexpectedCount(), 0) << "a question or dialog had no answer";

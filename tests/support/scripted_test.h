@@ -32,8 +32,9 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Runs ezdxf's reader and audit on a DXF (tests/vectors/dxf_audit.py with
-// the python that has python3-ezdxf), then GDAL's ogrinfo; 0 when both
-// read it without errors and ogrinfo finds as many entities as ezdxf.
+// the python that has python3-ezdxf), then GDAL's ogrinfo and LibreCAD's
+// dxf2pdf; 0 when all read it without errors, ogrinfo finds as many
+// entities as ezdxf and LibreCAD draws them.
 int AuditDxf(const std::string& path);
 
 // The messages shown, as "title|text".

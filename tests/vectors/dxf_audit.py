@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """Reads a DXF file with ezdxf, audits it and lists what it holds, then
-has GDAL's ogrinfo (Debian's gdal-bin) read it too.
+has GDAL's ogrinfo (Debian's gdal-bin) read it too, and LibreCAD print it
+(`librecad dxf2pdf`).
 
 Usage: dxf_audit.py FILE.dxf
 Prints one line per header extent and entity, in file order, with numbers
 as "%g"; exits 1 when ezdxf cannot read the file or its audit finds errors,
 or when ogrinfo cannot read it or counts other than ezdxf's number of
-entities (a line "ogrinfo: ..." says so).
+entities (a line "ogrinfo: ..." says so), or when LibreCAD cannot print it
+or draws fewer paths than there are entities besides texts (a line
+"librecad: ...").
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
+import zlib
 
 import ezdxf
 
@@ -57,8 +63,49 @@ def main(path):
             print("OTHER %s" % t)
     if auditor.has_errors:
         return 1
-    return ogr_check(path, len(doc.modelspace()),
-                     any(e.dxftype() in ("INSERT", "HATCH") for e in doc.modelspace()))
+    entities = list(doc.modelspace())
+    if ogr_check(path, len(entities), any(e.dxftype() in ("INSERT", "HATCH") for e in entities)):
+        return 1
+    return librecad_check(path, sum(1 for e in entities if e.dxftype() not in ("TEXT", "MTEXT")))
+
+
+def librecad_check(path, drawn):
+    """LibreCAD as a third reader: it prints the drawing to PDF (offscreen);
+    each entity it drew starts at least one path ("m" in the page's
+    content), so a file it misread shows as too few paths. A file it cannot
+    read makes it wait on a dialog: 120 s end that."""
+    with tempfile.TemporaryDirectory() as tmp:
+        # LibreCAD writes NAME.pdf beside NAME.dxf: it is given a copy.
+        copy = os.path.join(tmp, "drawing.dxf")
+        pdf = os.path.join(tmp, "drawing.pdf")
+        with open(path, "rb") as f, open(copy, "wb") as g:
+            g.write(f.read())
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=tmp)
+        try:
+            run = subprocess.run(["librecad", "dxf2pdf", "-a", copy], stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                 env=env, cwd=tmp, timeout=120, check=False)
+        except FileNotFoundError:
+            print("librecad: not installed")
+            return 1
+        except subprocess.TimeoutExpired:
+            print("librecad: did not finish printing the file")
+            return 1
+        if run.returncode != 0 or not os.path.exists(pdf):
+            print("librecad: cannot print the file: %s" % run.stderr.strip())
+            return 1
+        with open(pdf, "rb") as f:
+            data = f.read()
+    moves = 0
+    for m in re.finditer(rb"stream\r?\n(.*?)endstream", data, re.S):
+        try:
+            moves += zlib.decompress(m.group(1)).count(b" m\n")
+        except zlib.error:
+            pass
+    if moves < drawn:
+        print("librecad: %d paths drawn for %d entities" % (moves, drawn))
+        return 1
+    return 0
 
 
 def ogr_check(path, entities, has_blocks):

@@ -186,6 +186,9 @@ bool OpenFileDialog(FileDialog& dialog) { return RunFileDialog(dialog); }
 bool SaveFileDialog(FileDialog& dialog) { return RunFileDialog(dialog); }
 
 bool TileDialog(raster::TileDialogState& state) { return RunDialog("TILE", &state); }
+bool ThresholdDialog(raster::ThresholdDialogState& state) {
+  return RunDialog("THRESHOLD", &state);
+}
 void FileErrorDialog() {
   Record(script::EventKind::Dialog, {}, "FILEERROR", 1);
   if (State().echo)

@@ -30,6 +30,7 @@
 #include "display/view.h"
 #include "ocr/engine.h"
 #include "ocr/ocr_settings.h"
+#include "ocr/text_editing.h"
 #include "ocr/text_tables.h"
 #include "platform/platform.h"
 #include "platform/qt/desktop.h"
@@ -348,6 +349,55 @@ TEST_F(Desktop, SettingsDialogBindsItsFieldsToTheRules) {
   EXPECT_EQ(settings::gVectorSettings.RasterLineWidth, 7);
   EXPECT_EQ(settings::gVectorSettings.HVSnap, 0) << "letters read as 0";
   EXPECT_EQ(caption, settings::gPresets.SettingsTitle);
+}
+
+// Clicks the button of the open modal dialog that shows `text`.
+void ClickButton(QWidget* d, const char* text) {
+  for (auto* b : d->findChildren<QPushButton*>())
+    if (b->text() == text) b->click();
+}
+
+TEST_F(Desktop, StringBoxBindsItsFieldsAndNewLine) {
+  qt::test::SetLiveDialogs(true);
+  ocr::StringDialogState state;
+  state.Text = "OLD";
+  state.Angle = 0, state.Height = 20, state.OriginX = 100, state.OriginY = 200;
+  std::string shown, caption = "unset";
+  QTimer::singleShot(0, [&] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    caption = d->windowTitle().toStdString();
+    shown = d->findChild<QLineEdit*>("field1000")->text().toStdString();
+    d->findChild<QLineEdit*>("field1000")->setText("NEW");
+    d->findChild<QLineEdit*>("field1004")->setText("-90");
+    d->findChild<QLineEdit*>("field1003")->setText("x");
+    ClickButton(d, "New Line");
+  });
+  EXPECT_TRUE(platform::StringInDialog(state));
+  EXPECT_EQ(caption, "") << "the box has no caption";
+  EXPECT_EQ(shown, "OLD");
+  EXPECT_EQ(state.Text, "NEW");
+  EXPECT_EQ(state.Angle, -90);
+  EXPECT_EQ(state.OriginY, 0) << "an unreadable number reads as 0";
+  EXPECT_TRUE(state.NewLine);
+  QTimer::singleShot(0, [] { ClickButton(QApplication::activeModalWidget(), "Cancel"); });
+  EXPECT_FALSE(platform::StringInDialog(state));
+  EXPECT_TRUE(state.Cancelled);
+}
+
+TEST_F(Desktop, CharacterBoxTakesOneCharacter) {
+  qt::test::SetLiveDialogs(true);
+  ocr::CharDialogState state{"l"};
+  QTimer::singleShot(0, [] {
+    QWidget* d = QApplication::activeModalWidget();
+    ASSERT_NE(d, nullptr);
+    auto* field = d->findChild<QLineEdit*>("field1000");
+    field->setText("");
+    QTest::keyClicks(field, "12");  // a second character does not fit
+    ClickButton(d, "OK");
+  });
+  EXPECT_TRUE(platform::CharInDialog(state));
+  EXPECT_EQ(state.Text, "1");
 }
 
 TEST_F(Desktop, OcrSettingsChooseTheTextEngineAndCancelPutsItBack) {
