@@ -114,8 +114,8 @@ def run(args):
         d = p.wait_window('Open Raster File')
         type_text(d, bad)
         key(d, 'Return')
-        wait_for(lambda: any(n.startswith('Drawmill File Error') for _, n in p.others()), 10,
-                 'the file error dialog')
+        wait_for(lambda: any(n.startswith('Drawmill File Error') or n == 'Raster File Error'
+                             for _, n in p.others()), 10, 'the file error message')
         shot(args.out, 'dialog_file_error')
         close_all(p)
 
