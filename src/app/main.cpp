@@ -5,10 +5,12 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "platform/platform.h"
 #include "platform/qt/desktop.h"
+#include "shell/navigation.h"
 #include "shell/shell.h"
 
 #ifndef DRAWMILL_VERSION
@@ -26,7 +28,15 @@ int main(int argc, char** argv) {
   platform::qt::CreateMainWindow(data + "/help");
   platform::SetWindowEvents(shell::MakeWindowEvents());
   platform::qt::ShowMainWindowMaximized();
+  // Files named on the command line (a file manager's "Open With") open
+  // after start-up, as if dropped on the window.
+  std::vector<std::string> files;
+  for (const QString& a : QApplication::arguments().mid(1))
+    if (!a.startsWith('-')) files.push_back(a.toStdString());
   // Start-up runs once the window shows, so that its messages stand over it.
-  QTimer::singleShot(0, [&data] { shell::StartUp(data, DRAWMILL_VERSION); });
+  QTimer::singleShot(0, [&data, files] {
+    shell::StartUp(data, DRAWMILL_VERSION);
+    for (const auto& f : files) (void)shell::OpenDroppedFile(f);
+  });
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ extern char** environ;
 #include "cli/progress.h"
 #include "cli/raster_ops.h"
 #include "common/files.h"
+#include "common/parallel.h"
 #include "common/text.h"
 #include "ocr/engine.h"
 #include "ocr/networks.h"
@@ -609,6 +611,12 @@ int RunParallel(const std::string& file, int jobs, bool keepGoing) {
     return kExitFailed;
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  // The workers share the processors: each gets its part of them for the
+  // engine's parallel stages, unless the user chose a thread count.
+  if (std::getenv("DRAWMILL_THREADS") == nullptr) {
+    const int32_t share = std::max<int32_t>(1, common::WorkerThreads() / jobs);
+    ::setenv("DRAWMILL_THREADS", std::to_string(share).c_str(), 1);
+  }
   std::map<pid_t, std::size_t> running;  // worker -> task index
   std::vector<int> outcome(tasks.size(), -1);  // -1 not started, 0 done, 1 failed
   std::size_t next = 0;

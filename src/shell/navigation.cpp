@@ -92,7 +92,8 @@ bool OpenDroppedFile(const std::string& path) {
     if (!ResolveUnsavedDrawing("opening another drawing")) return true;
     return OpenVectorPath(path);
   }
-  for (const char* ext : {".bmp", ".pcx", ".tif", ".tiff", ".img"}) {
+  for (const char* ext : {".bmp", ".pcx", ".tif", ".tiff", ".img", ".png", ".jpg", ".jpeg",
+                          ".pbm", ".pgm", ".ppm", ".pnm"}) {
     if (!EndsWith(low, ext)) continue;
     if (!ResolveUnsavedRaster("opening another raster")) return true;
     return LoadRaster(path) == raster::kOk;

@@ -36,7 +36,8 @@ void AddNavigationEvents(platform::WindowEvents& events);
 std::string CoordinateText(int32_t x, int32_t y);
 
 // Opens a dropped file by its extension: a raster (.bmp .pcx .tif .tiff
-// .img) as "Open &Raster File..." would, a .dxf as "Open &Vector File...";
+// .img, and the grey and colour scans .png .jpg .jpeg .pbm .pgm .ppm .pnm)
+// as "Open &Raster File..." would, a .dxf as "Open &Vector File...";
 // unsaved work is asked about first. False when the file was not taken.
 bool OpenDroppedFile(const std::string& path);
 
