@@ -233,20 +233,8 @@ def run(args):
     work = tempfile.mkdtemp(prefix='drawmill-edit-')
     first_dxf = os.path.join(work, 'first.dxf')
     final_dxf = os.path.join(work, 'final.dxf')
-    log = open(os.path.join(work, 'drawmill.log'), 'w')
-    env = dict(os.environ)
-    supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
-    env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
-    prog = subprocess.Popen([os.path.abspath(args.program)], cwd=work, stdout=log, stderr=subprocess.STDOUT,
-                            env=env)
+    prog, log, env, main_id = sd.start_program(args.program, work)
     try:
-        main_id = sd.wait_for(lambda: next((w for w, n in sd.windows() if n == sd.MAIN_TITLE),
-                                           None), 30, 'the main window')
-        time.sleep(1.5)
-        for _ in range(5):
-            if not sd.dismiss_others(main_id):
-                break
-            time.sleep(0.6)
         sd.key(main_id, 'alt+f', 'r')
         dialog = sd.wait_for(lambda: next((w for w, n in sd.windows()
                                            if n == 'Open Raster File'), None), 10, 'open dialog')

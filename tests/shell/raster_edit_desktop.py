@@ -21,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from smoke_desktop import (MAIN_TITLE, dismiss_others, key, main_window, type_text,  # noqa: E402
+from smoke_desktop import (dismiss_others, key, main_window, start_program, type_text,  # noqa: E402
                            wait_for, windows, xdo)
 
 # Toolbar: button i is 24 x 22 points at (BUTTON_X[i], 5) in the client
@@ -111,26 +111,8 @@ def run(args):
     work = tempfile.mkdtemp(prefix='drawmill-raster-edit-')
     out_bmp = os.path.join(work, 'Edited.bmp')
     out_dxf = os.path.join(work, 'Edited.dxf')
-    log = open(os.path.join(work, 'drawmill.log'), 'w')
-    env = dict(os.environ)
-    # An empty home of its own: the defaults file goes to its config folder.
-    env['HOME'] = os.path.join(work, 'home')
-    os.makedirs(env['HOME'])
-    env.pop('XDG_CONFIG_HOME', None)
-    env.pop('XDG_DATA_HOME', None)
-    supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
-    env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
-    prog = subprocess.Popen([args.program], cwd=work, stdout=log, stderr=subprocess.STDOUT,
-                            env=env)
+    prog, log, env, main_id = start_program(args.program, work)
     try:
-        main_id = wait_for(lambda: next((w for w, n in windows() if n == MAIN_TITLE), None), 30,
-                           'the main window')
-        time.sleep(1.5)
-        for _ in range(5):
-            if not dismiss_others(main_id):
-                break
-            time.sleep(0.6)
-
         key(main_id, 'alt+f', 'r')
         dialog = wait_for(lambda: next((w for w, n in windows() if n == 'Open Raster File'), None),
                           10, 'the open dialog')

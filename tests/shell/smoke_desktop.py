@@ -90,6 +90,38 @@ def screenshot(fbdir, path):
         out.write(subprocess.run(['pnmtopng'], input=pnm, capture_output=True, check=True).stdout)
 
 
+def start_program(program, work):
+    """Starts drawmill in `work` with an empty home of its own (its defaults
+    and session files go to that home's config folder, never the tester's),
+    waits for the main window and answers the start-up messages. Returns
+    (process, log file, environment, main window id)."""
+    log = open(os.path.join(work, 'drawmill.log'), 'w')
+    env = dict(os.environ)
+    env['HOME'] = os.path.join(work, 'home')
+    os.makedirs(env['HOME'], exist_ok=True)
+    env.pop('XDG_CONFIG_HOME', None)
+    env.pop('XDG_DATA_HOME', None)
+    # A sanitizer build reports leaks of system libraries at exit.
+    supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
+    env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
+    prog = subprocess.Popen([os.path.abspath(program)], cwd=work, stdout=log,
+                            stderr=subprocess.STDOUT, env=env)
+    try:
+        main_id = wait_for(lambda: next((w for w, n in windows() if n == MAIN_TITLE), None), 30,
+                           'the main window')
+        # Start-up messages (no defaults file, no net files) stand over it.
+        time.sleep(1.5)
+        for _ in range(5):
+            if not dismiss_others(main_id):
+                break
+            time.sleep(0.6)
+    except Exception:
+        prog.kill()
+        prog.wait()
+        raise
+    return prog, log, env, main_id
+
+
 def check_dxf(path):
     import ezdxf
     from ezdxf import recover
@@ -114,28 +146,8 @@ def check_dxf(path):
 def run(args):
     work = tempfile.mkdtemp(prefix='drawmill-smoke-')
     out_dxf = os.path.join(work, 'Schematic.DXF')
-    log = open(os.path.join(work, 'drawmill.log'), 'w')
-    env = dict(os.environ)
-    # An empty home of its own: the defaults file goes to its config folder.
-    env['HOME'] = os.path.join(work, 'home')
-    os.makedirs(env['HOME'])
-    env.pop('XDG_CONFIG_HOME', None)
-    env.pop('XDG_DATA_HOME', None)
-    # A sanitizer build reports leaks of system libraries at exit.
-    supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
-    env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
-    prog = subprocess.Popen([args.program], cwd=work, stdout=log, stderr=subprocess.STDOUT,
-                            env=env)
+    prog, log, env, main_id = start_program(args.program, work)
     try:
-        main_id = wait_for(lambda: next((w for w, n in windows() if n == MAIN_TITLE), None), 30,
-                           'the main window')
-        # Start-up messages (no defaults file, no net files) stand over it.
-        time.sleep(1.5)
-        for _ in range(5):
-            if not dismiss_others(main_id):
-                break
-            time.sleep(0.6)
-
         # A second start brings the first to the front and ends at once.
         second = subprocess.run([args.program], cwd=work, timeout=20, capture_output=True,
                                 env=env)
