@@ -245,6 +245,8 @@ class Pass {
     MergeCollinear();
     if (DropCovered()) MergeCollinear();
     RefitToSkeleton();
+    // Refitted, the pieces of a skewed stroke line up: merge once more.
+    MergeCollinear();
     PruneRungs();
     DropShortLinks();
     CloseCorners();
