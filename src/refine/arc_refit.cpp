@@ -32,6 +32,7 @@
 #include "platform/platform.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
+#include "vectorise/arc_geometry.h"
 #include "vectorise/arcs.h"
 #include "vectorise/line_fitting.h"
 #include "vectorise/record_cache.h"
@@ -50,18 +51,13 @@ using vectorise::RunRaster;
 
 namespace {
 
+using namespace vectorise::arc_geometry;
 using vectors::VectorRecord;
 
 // The records of the pass, from `VectorUndoMark` on (see record_cache.h).
 RecordCache gRecords;
 
-constexpr double kDegreesPerRadian = 57.29577951308402;
-constexpr double kRadiansPerDegree = 0.01745329251994278;
 
-// Band around a circle in which the circle's leftover lines lie, pixels;
-// and the margin of the circle's bounding square they must lie in.
-constexpr double kLeftoverBand = 4;
-constexpr double kLeftoverMargin = 3;
 
 // How far a chain's line end may lie off its circle, pixels (whole-pixel
 // ends of a true arc lie within about 0.7).
@@ -74,33 +70,10 @@ constexpr double kChainBand = 1.5;
 constexpr double kSketchArcDeviation = 75;
 double gArcDeviation = 0, gChainBand = kChainBand;
 
-// An angle in degrees moved into 0 .. 360.
-double Degrees0To360(double dy, double dx) {
-  double a = std::atan2(dy, dx) * kDegreesPerRadian;
-  return a < 0 ? a + 360 : a;
-}
 
-// Whole pixels of a record coordinate; values that are not finite or lie
-// far outside any image give a point no window holds.
-constexpr double kFarAway = 1e9;
-int32_t WholePixel(double v) {
-  if (!(std::fabs(v) < kFarAway)) return int32_t(-kFarAway);
-  return int32_t(v);  // towards zero
-}
-PixelPoint Pixel(double x, double y) { return {WholePixel(x), WholePixel(y)}; }
 
-// Rounds as the bounding square does: add 0.5, truncate.
-int32_t RoundHalfUp(double v) { return WholePixel(v + 0.5); }
 
-// Deletes record `index` in place unless it is already deleted (deleting
-// twice would restore it). The kind is negated and rewritten directly, so
-// the run's deletions do not depend on the grab tools' query mode.
-void DeleteAt(int32_t index) {
-  VectorRecord r;
-  if (!gRecords.Read(index, r) || r.Kind <= 0) return;
-  r.Kind = int16_t(-r.Kind);
-  gRecords.Write(index, r);
-}
+void DeleteAt(int32_t index) { vectorise::arc_geometry::DeleteAt(gRecords, index); }
 
 // Sums of an algebraic circle fit (least squares of x^2 + y^2 + D x + E y
 // + F over the points), taken relative to the first point so that large
@@ -274,28 +247,6 @@ struct PendingArc {
     bottom = RoundHalfUp(cy) + RoundHalfUp(r);
   }
 };
-
-bool InBand(double x, double y, const PendingArc& c) {
-  const double d = std::hypot(x - c.cx, y - c.cy);
-  return d >= c.r - kLeftoverBand && d <= c.r + kLeftoverBand;
-}
-
-bool InSquare(const VectorRecord& r, const PendingArc& c) {
-  return r.X1 >= c.left - kLeftoverMargin && r.X2 <= c.right + kLeftoverMargin &&
-         r.Y1 >= c.top - kLeftoverMargin && r.Y2 <= c.bottom + kLeftoverMargin;
-}
-
-// The point halfway along the arc whose second record is `second` and
-// whose first record (centre, radius) is `first`.
-void ArcMiddle(const VectorRecord& first, const VectorRecord& second, double& x, double& y) {
-  const double a1 = Degrees0To360(second.Y1 - first.Y1, second.X1 - first.X1);
-  const double a2 = Degrees0To360(second.Y2 - first.Y1, second.X2 - first.X1);
-  double span = a1 - a2;
-  if (span < 0) span += 360;
-  const double mid = (a2 + span / 2) * kRadiansPerDegree;
-  x = first.X1 + first.X2 * std::cos(mid);
-  y = first.Y1 + first.X2 * std::sin(mid);
-}
 
 // Deletes the leftovers of circle `c` among records `from` .. `to` - 1:
 // lines, and arcs by their second record (with the first), that lie in
