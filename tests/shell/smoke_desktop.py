@@ -90,10 +90,11 @@ def screenshot(fbdir, path):
         out.write(subprocess.run(['pnmtopng'], input=pnm, capture_output=True, check=True).stdout)
 
 
-def start_program(program, work):
+def start_program(program, work, files=()):
     """Starts drawmill in `work` with an empty home of its own (its defaults
     and session files go to that home's config folder, never the tester's),
-    waits for the main window and answers the start-up messages. Returns
+    with `files` on its command line, waits for the main window and answers
+    the start-up messages. Returns
     (process, log file, environment, main window id)."""
     log = open(os.path.join(work, 'drawmill.log'), 'w')
     env = dict(os.environ)
@@ -104,10 +105,12 @@ def start_program(program, work):
     # A sanitizer build reports leaks of system libraries at exit.
     supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan_desktop.supp')
     env.setdefault('LSAN_OPTIONS', 'suppressions=' + supp)
-    prog = subprocess.Popen([os.path.abspath(program)], cwd=work, stdout=log,
+    prog = subprocess.Popen([os.path.abspath(program), *files], cwd=work, stdout=log,
                             stderr=subprocess.STDOUT, env=env)
     try:
-        main_id = wait_for(lambda: next((w for w, n in windows() if n == MAIN_TITLE), None), 30,
+        # Its title names the file once one is open.
+        main_id = wait_for(lambda: next((w for w, n in windows() if n == MAIN_TITLE or
+                                         n.startswith(MAIN_TITLE + '  -  ')), None), 30,
                            'the main window')
         # Start-up messages (no defaults file, no net files) stand over it.
         time.sleep(1.5)

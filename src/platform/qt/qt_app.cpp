@@ -48,11 +48,15 @@ void RaiseWindow() {
 
 }  // namespace
 
-bool BringRunningInstanceToFront() {
+bool BringRunningInstanceToFront(const std::vector<std::string>& files) {
   QLocalSocket socket;
   socket.connectToServer(ServerName());
   if (!socket.waitForConnected(kConnectWaitMs)) return false;
-  socket.write(kRaiseRequest);
+  // The request, then one file per line.
+  QByteArray request(kRaiseRequest);
+  request += '\n';
+  for (const auto& f : files) request += QByteArray::fromStdString(f) + '\n';
+  socket.write(request);
   socket.waitForBytesWritten(kConnectWaitMs);
   socket.disconnectFromServer();
   return true;
@@ -66,11 +70,26 @@ void ListenForLaterStarts() {
     QLocalServer::removeServer(ServerName());
     server->listen(ServerName());
   }
+  // The request may arrive in pieces: it is acted on once the later start
+  // has hung up. Only this user can connect (UserAccessOption), so the
+  // files it names are opened as the user's own drop would be.
   QObject::connect(server, &QLocalServer::newConnection, server, [server] {
     while (QLocalSocket* c = server->nextPendingConnection()) {
-      QObject::connect(c, &QLocalSocket::readyRead, c, [c] {
-        if (c->readAll().startsWith(kRaiseRequest)) RaiseWindow();
+      auto* received = new QByteArray;
+      QObject::connect(c, &QLocalSocket::readyRead, c, [c, received] { *received += c->readAll(); });
+      QObject::connect(c, &QLocalSocket::disconnected, c, [c, received] {
+        *received += c->readAll();
+        QList<QByteArray> lines = received->split('\n');
+        delete received;
         c->deleteLater();
+        if (lines.isEmpty() || lines.front() != kRaiseRequest) return;
+        RaiseWindow();
+        std::vector<std::string> files;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+          if (!lines[i].isEmpty()) files.push_back(lines[i].toStdString());
+        auto& st = State();
+        if (!files.empty() && st.events.FilesDropped && st.commandDepth == 0)
+          RunCommand([files] { State().events.FilesDropped(files); });
       });
     }
   });
