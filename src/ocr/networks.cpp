@@ -136,11 +136,12 @@ bool ReadNet(Source& src, CharNet& out) {
   return true;
 }
 
+// A net file's path comes from the defaults file or the user: a pipe or a
+// device there must not block the program or fill its memory. The largest
+// net the format holds (`kMaxHidden` units of 192 inputs and `kMaxOutputs`
+// outputs) takes well under a megabyte even as text, far below the limit.
 bool ReadWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  return common::ReadWholeFile(path, bytes, common::kMaxTextInput);
 }
 
 void PutInt16(std::string& b, int32_t v) {

@@ -1,6 +1,7 @@
 #include "ocr/networks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -167,6 +168,31 @@ TEST_F(NetworksTest, BadFilesAreRefusedAndTheLoadedNetworkStays) {
   n.OutputChars[1] = 'W';
   EXPECT_EQ(ocr::ReadNetBinary(path, n), 0);
   EXPECT_EQ(n.OutputChars[1], 'W');
+}
+
+// A net path from a hostile defaults file: a pipe must not block the
+// program and a device must not fill its memory; both are refused at once
+// with the usual message, in either form, and the loaded network stays.
+TEST_F(NetworksTest, PipesDevicesAndFoldersAreRefusedAtOnce) {
+  const std::string fifo = dir + "/net.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* why;
+    std::string path;
+  } cases[] = {{"a pipe nobody writes to", fifo}, {"an endless device", "/dev/zero"},
+               {"a folder", dir}};
+  const auto good = FixedNet("Q", {0.5f});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (bool binary : {false, true}) {
+      platform::script::ClearTranscript();
+      ocr::CharNet n = good;
+      EXPECT_EQ(binary ? ocr::ReadNetBinary(c.path, n) : ocr::ReadNetText(c.path, n), 0);
+      EXPECT_EQ(n.OutputChars[1], 'Q');
+      ASSERT_EQ(testsupport::Messages().size(), 1u);
+      EXPECT_EQ(testsupport::Messages()[0], "Net File Error|" + c.path + " has not been opened");
+    }
+  }
 }
 
 TEST_F(NetworksTest, MissingUserNetSwitchesTheUserSetOff) {
