@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/parallel.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
 
@@ -95,9 +96,37 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
   }
 }
 
+// The runs of one colour in rows `top` .. `bottom`, row by row, each row
+// sorted by x; `shortRuns` counts those of at most `longRun` pixels.
+struct Band {
+  std::vector<Run> runs;
+  size_t shortRuns = 0;
+};
+
+// Rows per band of the parallel run search: enough that a band's start-up
+// is nothing, few enough that every thread gets several.
+constexpr int32_t kBandRows = 256;
+
+// The runs of the window in bands of kBandRows rows, found on all worker
+// threads (reading the image only). The bands come in row order, so their
+// runs end to end are the window's runs row by row.
+std::vector<Band> BandRuns(bool black, int32_t longRun) {
+  const auto& w = raster::gWorkWindow;
+  const int32_t rows = w.Bottom - w.Top + 1;
+  std::vector<Band> bands(size_t((rows + kBandRows - 1) / kBandRows));
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    Band& band = bands[size_t(b)];
+    const int32_t y0 = w.Top + b * kBandRows, y1 = std::min(w.Bottom, y0 + kBandRows - 1);
+    for (int32_t y = y0; y <= y1; ++y) RowRuns(y, black, band.runs);
+    band.runs.shrink_to_fit();
+    for (const Run& r : band.runs) band.shortRuns += r.x1 - r.x0 + 1 > longRun ? 0 : 1;
+  });
+  return bands;
+}
+
 // Components of one colour over the window; `diagonal` joins runs that
-// touch at a corner (8-connected) as well. Runs are kept in `runs`, their
-// component ids in `ids`.
+// touch at a corner (8-connected) as well. Runs are kept in `bands`, their
+// component ids in `ids` (one after another over the bands' runs).
 // Runs longer than `longRun` all share one node (`kLongNode`, made first,
 // with an area no small component reaches): only small components are
 // wanted, and on paper most white runs are long.
@@ -109,26 +138,46 @@ constexpr int32_t kLongNode = 0;
 // ladder of two centre lines and rungs.
 constexpr int32_t kMaxSliver = 64;
 constexpr int32_t kSliverWidth = 2;
-void Label(bool black, bool diagonal, int32_t longRun, std::vector<Run>& runs,
+void Label(bool black, bool diagonal, int32_t longRun, std::vector<Band>& bands,
            std::vector<int32_t>& ids, Components& c) {
   const auto& w = raster::gWorkWindow;
+  bands = BandRuns(black, longRun);
+  size_t total = 0, shortRuns = 0;
+  for (const Band& b : bands) {
+    total += b.runs.size();
+    shortRuns += b.shortRuns;
+  }
+  ids.reserve(total);
+  for (auto* v : {&c.parent, &c.area}) v->reserve(shortRuns + 1);
+  for (auto* v : {&c.left, &c.top, &c.right, &c.bottom}) v->reserve(shortRuns + 1);
   c.Add({w.Top, uint16_t(w.Left), uint16_t(w.Left)});
   c.area[size_t(kLongNode)] = INT32_MAX / 2;
-  size_t prevBegin = 0, prevEnd = 0;
-  for (int32_t y = w.Top; y <= w.Bottom; ++y) {
-    const size_t begin = runs.size();
-    RowRuns(y, black, runs);
-    for (size_t i = begin; i < runs.size(); ++i)
-      ids.push_back(runs[i].x1 - runs[i].x0 + 1 > longRun ? kLongNode : c.Add(runs[i]));
-    // Runs of this row against the row above (both sorted by x).
-    const int32_t reach = diagonal ? 1 : 0;
-    size_t j = prevBegin;
-    for (size_t i = begin; i < runs.size(); ++i) {
-      while (j < prevEnd && runs[j].x1 + reach < runs[i].x0) ++j;
-      for (size_t k = j; k < prevEnd && runs[k].x0 - reach <= runs[i].x1; ++k) c.Join(ids[i], ids[k]);
+  const int32_t reach = diagonal ? 1 : 0;
+  // The row above: its runs and the id of its first run.
+  const Run* prev = nullptr;
+  size_t prevCount = 0, prevId = 0;
+  for (const Band& band : bands) {
+    const std::vector<Run>& runs = band.runs;
+    size_t i = 0;
+    while (i < runs.size()) {
+      const int32_t y = runs[i].y;
+      const size_t rowBegin = i, rowId = ids.size();
+      for (; i < runs.size() && runs[i].y == y; ++i)
+        ids.push_back(runs[i].x1 - runs[i].x0 + 1 > longRun ? kLongNode : c.Add(runs[i]));
+      // Runs of this row against the row above (both sorted by x); rows
+      // without runs break the contact.
+      if (prev == nullptr || prev->y != y - 1) prevCount = 0;
+      size_t j = 0;
+      for (size_t k = rowBegin; k < i; ++k) {
+        const Run& r = runs[k];
+        while (j < prevCount && prev[j].x1 + reach < r.x0) ++j;
+        for (size_t m = j; m < prevCount && prev[m].x0 - reach <= r.x1; ++m)
+          c.Join(ids[rowId + (k - rowBegin)], ids[prevId + m]);
+      }
+      prev = runs.data() + rowBegin;
+      prevCount = i - rowBegin;
+      prevId = rowId;
     }
-    prevBegin = begin;
-    prevEnd = runs.size();
   }
 }
 
@@ -156,14 +205,20 @@ double MeasureStrokeWidth(double fallback) {
     RowRuns(y, true, runs);
     for (const Run& r : runs) lengths.push_back(r.x1 - r.x0 + 1);
   }
-  for (int32_t x = w.Left; x <= w.Right; x += 16) {
-    int32_t run = 0;
-    for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
-      if (y <= w.Bottom && raster::PixelIsBlack(img, x, y)) {
-        ++run;
-      } else if (run > 0) {
-        lengths.push_back(run);
-        run = 0;
+  // The columns are walked row by row, all at once: a column at a time
+  // reads one byte of every row and was most of this function's time.
+  // Only the median of the lengths is taken, so their order does not
+  // matter.
+  std::vector<int32_t> column(size_t((w.Right - w.Left) / 16 + 1), 0);
+  for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
+    const uint8_t* row = y <= w.Bottom ? img.Bits.data() + size_t(y) * size_t(img.Stride) : nullptr;
+    for (size_t k = 0; k < column.size(); ++k) {
+      const int32_t x = w.Left + int32_t(k) * 16;
+      if (row != nullptr && (row[x >> 3] & (0x80u >> (x & 7))) == 0) {
+        ++column[k];
+      } else if (column[k] > 0) {
+        lengths.push_back(column[k]);
+        column[k] = 0;
       }
     }
   }
@@ -183,43 +238,48 @@ CleanStats CleanScan() {
   const int32_t speckSide = std::max<int32_t>(2, int32_t(sw));
   const int64_t holeArea = std::max<int64_t>(kMinHole, int64_t(sw * sw / 4));
   {
-    std::vector<Run> runs;
+    std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
-    Label(true, true, int32_t(speckArea), runs, ids, c);
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const int32_t r = c.Find(ids[i]);
-      if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
-          c.bottom[size_t(r)] - c.top[size_t(r)] >= speckSide)
-        continue;
-      Paint(runs[i], false);
-      if (c.parent[size_t(r)] == r && c.area[size_t(r)] > 0) {
-        ++s.Specks;
-        c.area[size_t(r)] = -c.area[size_t(r)];  // counted once
+    Label(true, true, int32_t(speckArea), bands, ids, c);
+    size_t i = 0;
+    for (const Band& band : bands)
+      for (const Run& run : band.runs) {
+        const int32_t r = c.Find(ids[i++]);
+        if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
+            c.bottom[size_t(r)] - c.top[size_t(r)] >= speckSide)
+          continue;
+        Paint(run, false);
+        if (c.parent[size_t(r)] == r && c.area[size_t(r)] > 0) {
+          ++s.Specks;
+          c.area[size_t(r)] = -c.area[size_t(r)];  // counted once
+        }
       }
-    }
   }
   {
-    std::vector<Run> runs;
+    std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
-    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), runs, ids, c);
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const int32_t r = c.Find(ids[i]);
-      const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
-      if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right || c.top[size_t(r)] <= w.Top ||
-          c.bottom[size_t(r)] >= w.Bottom)
-        continue;
-      const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
-                                      c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
-      const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
-      if (area > holeArea && !sliver) continue;
-      Paint(runs[i], true);
-      if (c.area[size_t(r)] > 0) {
-        ++s.Holes;
-        c.area[size_t(r)] = -c.area[size_t(r)];
+    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), bands, ids, c);
+    size_t i = 0;
+    for (const Band& band : bands)
+      for (const Run& run : band.runs) {
+        const int32_t r = c.Find(ids[i++]);
+        const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
+        if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
+            c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
+          continue;
+        const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
+                                        c.bottom[size_t(r)] - c.top[size_t(r)]) +
+                               1;
+        const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
+        if (area > holeArea && !sliver) continue;
+        Paint(run, true);
+        if (c.area[size_t(r)] > 0) {
+          ++s.Holes;
+          c.area[size_t(r)] = -c.area[size_t(r)];
+        }
       }
-    }
   }
   return s;
 }
