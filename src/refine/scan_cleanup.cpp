@@ -27,15 +27,19 @@ struct Components {
   std::vector<int32_t> parent;
   std::vector<int32_t> area;  // negated once counted
   std::vector<uint16_t> left, top, right, bottom;
-  int32_t Add(const Run& r) {
-    const int32_t id = int32_t(parent.size());
-    parent.push_back(id);
-    area.push_back(r.x1 - r.x0 + 1);
-    left.push_back(r.x0);
-    right.push_back(r.x1);
-    top.push_back(uint16_t(r.y));
-    bottom.push_back(uint16_t(r.y));
-    return id;
+  void Resize(size_t n) {
+    parent.resize(n);
+    area.resize(n);
+    for (auto* v : {&left, &top, &right, &bottom}) v->resize(n);
+  }
+  // Node `id` as the run's own component.
+  void Set(int32_t id, const Run& r) {
+    parent[size_t(id)] = id;
+    area[size_t(id)] = r.x1 - r.x0 + 1;
+    left[size_t(id)] = r.x0;
+    right[size_t(id)] = r.x1;
+    top[size_t(id)] = uint16_t(r.y);
+    bottom[size_t(id)] = uint16_t(r.y);
   }
   int32_t Find(int32_t i) {
     while (parent[size_t(i)] != i) {
@@ -96,41 +100,32 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
   }
 }
 
-// The runs of one colour in rows `top` .. `bottom`, row by row, each row
-// sorted by x; `shortRuns` counts those of at most `longRun` pixels.
+// The runs of one colour in rows `top` .. `bottom` of one band, row by
+// row, each row sorted by x; `shortRuns` counts those of at most `longRun`
+// pixels, and `firstId` / `firstNode` are where the band's runs and nodes
+// begin in the window's.
 struct Band {
   std::vector<Run> runs;
   size_t shortRuns = 0;
+  size_t firstId = 0, firstNode = 0;
 };
 
-// Rows per band of the parallel run search: enough that a band's start-up
-// is nothing, few enough that every thread gets several.
+// Rows per band: enough that a band's start-up is nothing, few enough that
+// every thread gets several.
 constexpr int32_t kBandRows = 256;
-
-// The runs of the window in bands of kBandRows rows, found on all worker
-// threads (reading the image only). The bands come in row order, so their
-// runs end to end are the window's runs row by row.
-std::vector<Band> BandRuns(bool black, int32_t longRun) {
-  const auto& w = raster::gWorkWindow;
-  const int32_t rows = w.Bottom - w.Top + 1;
-  std::vector<Band> bands(size_t((rows + kBandRows - 1) / kBandRows));
-  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
-    Band& band = bands[size_t(b)];
-    const int32_t y0 = w.Top + b * kBandRows, y1 = std::min(w.Bottom, y0 + kBandRows - 1);
-    for (int32_t y = y0; y <= y1; ++y) RowRuns(y, black, band.runs);
-    band.runs.shrink_to_fit();
-    for (const Run& r : band.runs) band.shortRuns += r.x1 - r.x0 + 1 > longRun ? 0 : 1;
-  });
-  return bands;
-}
 
 // Components of one colour over the window; `diagonal` joins runs that
 // touch at a corner (8-connected) as well. Runs are kept in `bands`, their
 // component ids in `ids` (one after another over the bands' runs).
-// Runs longer than `longRun` all share one node (`kLongNode`, made first,
-// with an area no small component reaches): only small components are
-// wanted, and on paper most white runs are long.
-constexpr int32_t kLongNode = 0;
+// Runs longer than `longRun` all share one node per band (the band's first,
+// with an area no small component reaches, and reaching the window's left
+// edge): only small components are wanted, and on paper most white runs
+// are long.
+// The bands are labelled on all worker threads, each on its own nodes (the
+// image is only read); the seams between bands are joined afterwards. The
+// components, so what is painted and counted, do not depend on the order
+// of the joins.
+constexpr int32_t kLongArea = INT32_MAX / 2;
 
 // A sliver: an enclosed white component at most kSliverWidth pixels thick
 // on average and at most kMaxSliver long, the slit binarising a JPEG
@@ -138,46 +133,80 @@ constexpr int32_t kLongNode = 0;
 // ladder of two centre lines and rungs.
 constexpr int32_t kMaxSliver = 64;
 constexpr int32_t kSliverWidth = 2;
-void Label(bool black, bool diagonal, int32_t longRun, std::vector<Band>& bands,
-           std::vector<int32_t>& ids, Components& c) {
-  const auto& w = raster::gWorkWindow;
-  bands = BandRuns(black, longRun);
-  size_t total = 0, shortRuns = 0;
-  for (const Band& b : bands) {
-    total += b.runs.size();
-    shortRuns += b.shortRuns;
+
+// Joins the runs of row `cur` with those of the row above (`prev`), both
+// sorted by x, when they touch.
+void JoinRows(const Run* prev, size_t prevCount, const int32_t* prevIds, const Run* cur, size_t curCount,
+              const int32_t* curIds, int32_t reach, Components& c) {
+  size_t j = 0;
+  for (size_t k = 0; k < curCount; ++k) {
+    while (j < prevCount && prev[j].x1 + reach < cur[k].x0) ++j;
+    for (size_t m = j; m < prevCount && prev[m].x0 - reach <= cur[k].x1; ++m) c.Join(curIds[k], prevIds[m]);
   }
-  ids.reserve(total);
-  for (auto* v : {&c.parent, &c.area}) v->reserve(shortRuns + 1);
-  for (auto* v : {&c.left, &c.top, &c.right, &c.bottom}) v->reserve(shortRuns + 1);
-  c.Add({w.Top, uint16_t(w.Left), uint16_t(w.Left)});
-  c.area[size_t(kLongNode)] = INT32_MAX / 2;
+}
+
+void Label(bool black, bool diagonal, int32_t longRun, std::vector<Band>& bands, std::vector<int32_t>& ids,
+           Components& c) {
+  const auto& w = raster::gWorkWindow;
+  const int32_t rows = w.Bottom - w.Top + 1;
+  bands.assign(size_t((rows + kBandRows - 1) / kBandRows), Band{});
   const int32_t reach = diagonal ? 1 : 0;
-  // The row above: its runs and the id of its first run.
-  const Run* prev = nullptr;
-  size_t prevCount = 0, prevId = 0;
-  for (const Band& band : bands) {
-    const std::vector<Run>& runs = band.runs;
-    size_t i = 0;
-    while (i < runs.size()) {
-      const int32_t y = runs[i].y;
-      const size_t rowBegin = i, rowId = ids.size();
-      for (; i < runs.size() && runs[i].y == y; ++i)
-        ids.push_back(runs[i].x1 - runs[i].x0 + 1 > longRun ? kLongNode : c.Add(runs[i]));
-      // Runs of this row against the row above (both sorted by x); rows
-      // without runs break the contact.
-      if (prev == nullptr || prev->y != y - 1) prevCount = 0;
-      size_t j = 0;
-      for (size_t k = rowBegin; k < i; ++k) {
-        const Run& r = runs[k];
-        while (j < prevCount && prev[j].x1 + reach < r.x0) ++j;
-        for (size_t m = j; m < prevCount && prev[m].x0 - reach <= r.x1; ++m)
-          c.Join(ids[rowId + (k - rowBegin)], ids[prevId + m]);
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    Band& band = bands[size_t(b)];
+    const int32_t y0 = w.Top + b * kBandRows, y1 = std::min(w.Bottom, y0 + kBandRows - 1);
+    for (int32_t y = y0; y <= y1; ++y) RowRuns(y, black, band.runs);
+    band.runs.shrink_to_fit();
+    for (const Run& r : band.runs) band.shortRuns += r.x1 - r.x0 + 1 > longRun ? 0 : 1;
+  });
+  size_t runs = 0, nodes = 0;
+  for (Band& b : bands) {
+    b.firstId = runs;
+    b.firstNode = nodes;
+    runs += b.runs.size();
+    nodes += b.shortRuns + 1;
+  }
+  ids.assign(runs, 0);
+  c.Resize(nodes);
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    const Band& band = bands[size_t(b)];
+    const int32_t longNode = int32_t(band.firstNode);
+    c.Set(longNode, {w.Top + b * kBandRows, uint16_t(w.Left), uint16_t(w.Left)});
+    c.area[size_t(longNode)] = kLongArea;
+    int32_t next = longNode + 1;
+    int32_t* bandIds = ids.data() + band.firstId;
+    const std::vector<Run>& r = band.runs;
+    size_t prevBegin = 0, prevCount = 0;
+    for (size_t i = 0; i < r.size();) {
+      const size_t begin = i;
+      for (; i < r.size() && r[i].y == r[begin].y; ++i) {
+        if (r[i].x1 - r[i].x0 + 1 > longRun) {
+          bandIds[i] = longNode;
+        } else {
+          c.Set(next, r[i]);
+          bandIds[i] = next++;
+        }
       }
-      prev = runs.data() + rowBegin;
-      prevCount = i - rowBegin;
-      prevId = rowId;
+      // Rows without runs break the contact.
+      if (prevCount > 0 && r[prevBegin].y != r[begin].y - 1) prevCount = 0;
+      JoinRows(r.data() + prevBegin, prevCount, bandIds + prevBegin, r.data() + begin, i - begin, bandIds + begin,
+               reach, c);
+      prevBegin = begin;
+      prevCount = i - begin;
     }
+  });
+  // The seams: each band's first row against the last row of the band
+  // above, and the bands' long nodes as one.
+  for (size_t b = 1; b < bands.size(); ++b) {
+    c.Join(int32_t(bands[b].firstNode), int32_t(bands[0].firstNode));
+    const Band& above = bands[b - 1];
+    const Band& band = bands[b];
+    if (above.runs.empty() || band.runs.empty() || above.runs.back().y != band.runs.front().y - 1) continue;
+    size_t lastBegin = above.runs.size();
+    while (lastBegin > 0 && above.runs[lastBegin - 1].y == above.runs.back().y) --lastBegin;
+    size_t firstEnd = 0;
+    while (firstEnd < band.runs.size() && band.runs[firstEnd].y == band.runs.front().y) ++firstEnd;
+    JoinRows(above.runs.data() + lastBegin, above.runs.size() - lastBegin, ids.data() + above.firstId + lastBegin,
+             band.runs.data(), firstEnd, ids.data() + band.firstId, reach, c);
   }
 }
 
@@ -188,6 +217,28 @@ void Paint(const Run& r, bool black) {
     else
       raster::MakeWhite(raster::gRasterImage, raster::gWorkWindow, x, r.y);
   }
+}
+
+// Paints every run of the components `chosen`(root) picks in colour
+// `black`, band by band on all worker threads (a band's rows are its own),
+// and returns how many components that is. Roots are found without
+// shortening paths, so the threads only read the components.
+template <class Chosen>
+int64_t Repaint(const std::vector<Band>& bands, const std::vector<int32_t>& ids, const Components& c, bool black,
+                Chosen&& chosen) {
+  auto root = [&](int32_t i) {
+    while (c.parent[size_t(i)] != i) i = c.parent[size_t(i)];
+    return i;
+  };
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    const Band& band = bands[size_t(b)];
+    for (size_t i = 0; i < band.runs.size(); ++i)
+      if (chosen(root(ids[band.firstId + i]))) Paint(band.runs[i], black);
+  });
+  int64_t count = 0;
+  for (int32_t n = 0; n < int32_t(c.parent.size()); ++n)
+    if (c.parent[size_t(n)] == n && chosen(n)) ++count;
+  return count;
 }
 
 }  // namespace
@@ -241,45 +292,30 @@ CleanStats CleanScan() {
     std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
-    Label(true, true, int32_t(speckArea), bands, ids, c);
-    size_t i = 0;
-    for (const Band& band : bands)
-      for (const Run& run : band.runs) {
-        const int32_t r = c.Find(ids[i++]);
-        if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
-            c.bottom[size_t(r)] - c.top[size_t(r)] >= speckSide)
-          continue;
-        Paint(run, false);
-        if (c.parent[size_t(r)] == r && c.area[size_t(r)] > 0) {
-          ++s.Specks;
-          c.area[size_t(r)] = -c.area[size_t(r)];  // counted once
-        }
-      }
+    // A run longer than the speck's side is wider than a speck: its
+    // component is none, so it needs no node of its own.
+    Label(true, true, std::min<int32_t>(int32_t(std::min<int64_t>(speckArea, INT32_MAX)), speckSide), bands, ids,
+          c);
+    s.Specks = Repaint(bands, ids, c, false, [&](int32_t r) {
+      return c.area[size_t(r)] <= speckArea && c.right[size_t(r)] - c.left[size_t(r)] < speckSide &&
+             c.bottom[size_t(r)] - c.top[size_t(r)] < speckSide;
+    });
   }
   {
     std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
     Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), bands, ids, c);
-    size_t i = 0;
-    for (const Band& band : bands)
-      for (const Run& run : band.runs) {
-        const int32_t r = c.Find(ids[i++]);
-        const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
-        if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right ||
-            c.top[size_t(r)] <= w.Top || c.bottom[size_t(r)] >= w.Bottom)
-          continue;
-        const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
-                                        c.bottom[size_t(r)] - c.top[size_t(r)]) +
-                               1;
-        const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
-        if (area > holeArea && !sliver) continue;
-        Paint(run, true);
-        if (c.area[size_t(r)] > 0) {
-          ++s.Holes;
-          c.area[size_t(r)] = -c.area[size_t(r)];
-        }
-      }
+    s.Holes = Repaint(bands, ids, c, true, [&](int32_t r) {
+      if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right || c.top[size_t(r)] <= w.Top ||
+          c.bottom[size_t(r)] >= w.Bottom)
+        return false;
+      const int64_t area = c.area[size_t(r)];
+      const int32_t length =
+          std::max(c.right[size_t(r)] - c.left[size_t(r)], c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
+      const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
+      return area <= holeArea || sliver;
+    });
   }
   return s;
 }
