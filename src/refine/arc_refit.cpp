@@ -57,6 +57,72 @@ using vectors::VectorRecord;
 // The records of the pass, from `VectorUndoMark` on (see record_cache.h).
 RecordCache gRecords;
 
+// The records of the pass by where their first point lies, for the
+// leftover sweep of each circle found: a cell list of record numbers over
+// the window, in kIndexCell-pixel cells, and the records whose first point
+// lies outside it (or is no number) in a list of their own. A record is
+// listed again whenever the pass writes it, so entries may be stale
+// (several, or at a point the record left): readers check the record
+// itself. A record is only ever deleted as a leftover when its first
+// point lies within kLeftoverBand of the circle, so the cells about the
+// circle's square hold every record the sweep could take.
+constexpr int32_t kIndexCell = 64;
+struct RecordIndex {
+  int32_t left = 0, top = 0, columns = 0, rows = 0;
+  std::vector<std::vector<int32_t>> cells;
+  std::vector<int32_t> outside;
+  void Reset() {
+    const auto& w = raster::gWorkWindow;
+    left = w.Left;
+    top = w.Top;
+    columns = std::max(0, (w.Right - w.Left) / kIndexCell + 1);
+    rows = std::max(0, (w.Bottom - w.Top) / kIndexCell + 1);
+    cells.assign(size_t(columns) * size_t(rows), {});
+    outside.clear();
+  }
+  void Add(int32_t index, const VectorRecord& r) {
+    const double cx = (r.X1 - left) / kIndexCell, cy = (r.Y1 - top) / kIndexCell;
+    if (!(cx >= 0 && cx < columns && cy >= 0 && cy < rows)) {
+      outside.push_back(index);
+      return;
+    }
+    std::vector<int32_t>& cell = cells[size_t(int32_t(cy)) * size_t(columns) + size_t(int32_t(cx))];
+    if (cell.empty() || cell.back() != index) cell.push_back(index);
+  }
+  // The record numbers in `from` .. `to` - 1 listed in the cells meeting
+  // the box, and those outside, ascending and each once.
+  void Candidates(double x0, double y0, double x1, double y1, int32_t from, int32_t to,
+                  std::vector<int32_t>& out) const {
+    out.clear();
+    for (int32_t i : outside)
+      if (i >= from && i < to) out.push_back(i);
+    auto cellOf = [](double v, int32_t origin, int32_t count) {
+      const double c = std::floor((v - origin) / kIndexCell);
+      return int32_t(std::clamp(c, -1.0, double(count)));
+    };
+    const int32_t cx0 = std::max(0, cellOf(x0, left, columns)), cx1 = std::min(columns - 1, cellOf(x1, left, columns));
+    const int32_t cy0 = std::max(0, cellOf(y0, top, rows)), cy1 = std::min(rows - 1, cellOf(y1, top, rows));
+    for (int32_t cy = cy0; cy <= cy1; ++cy)
+      for (int32_t cx = cx0; cx <= cx1; ++cx)
+        for (int32_t i : cells[size_t(cy) * size_t(columns) + size_t(cx)])
+          if (i >= from && i < to) out.push_back(i);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+};
+RecordIndex gIndex;
+
+// Writes or appends (`at` < 0) record r through the cache, listing it in
+// the index; returns its number.
+int32_t Put(int32_t at, const VectorRecord& r) {
+  if (at < 0)
+    at = gRecords.Append(r);
+  else
+    gRecords.Write(at, r);
+  gIndex.Add(at, r);
+  return at;
+}
+
 
 
 // How far a chain's line end may lie off its circle, pixels (whole-pixel
@@ -159,8 +225,13 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
     const int band = pass == 0 ? 3 : 2;
     pts.clear();
     // Packed keys, sorted and made unique afterwards: a hash set per call
-    // took most of the pass's time on a large sheet.
-    std::vector<uint64_t> keys;
+    // took most of the pass's time on a large sheet. The buffer is kept
+    // from call to call.
+    static std::vector<uint64_t> keys;
+    keys.clear();
+    // A circle too far out to be drawn has no pixels to find.
+    if (!(std::fabs(cx) + std::fabs(r) + band < kFarAway) || !(std::fabs(cy) + std::fabs(r) + band < kFarAway))
+      return;
     // A pixel's step along the circle: the band's rows across it still
     // meet every skeleton pixel of a stroke, at half the cost of half
     // steps.
@@ -182,8 +253,6 @@ void RefineOnSkeleton(double& cx, double& cy, double& r, double from, double spa
         s = s * stepCos + c * stepSin;
         c = nc;
       }
-      if (!(std::fabs(cx) + std::fabs(r) + band < kFarAway) || !(std::fabs(cy) + std::fabs(r) + band < kFarAway))
-        continue;
       for (int d = -band; d <= band; ++d) {
         const double px = cx + (r + d) * c, py = cy + (r + d) * s;
         const int32_t x = int32_t(std::floor(px + 0.5)), y = int32_t(std::floor(py + 0.5));
@@ -253,9 +322,15 @@ struct PendingArc {
 // the circle's square and follow the circle at both ends and in the
 // middle.
 void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
-  VectorRecord previous;
-  bool havePrevious = false;
-  for (int32_t i = from; i < to; ++i) {
+  // Only records whose first point lies within the band of the circle can
+  // go, so only those listed about the circle's square are looked at, in
+  // record order. A record's predecessor is read as it stands: the sweep
+  // changes a record only on reaching it or the one after it, and an arc's
+  // first record, the only predecessor that matters, is never changed.
+  static std::vector<int32_t> candidates;
+  const double pad = kLeftoverBand + 2;
+  gIndex.Candidates(c.left - pad, c.top - pad, c.right + pad, c.bottom + pad, from, to, candidates);
+  for (int32_t i : candidates) {
     VectorRecord r;
     if (!gRecords.Read(i, r)) break;
     const bool line = r.Kind == vectors::kLine;
@@ -263,16 +338,15 @@ void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
     if ((line || arcSecond) && InSquare(r, c) && InBand(r.X1, r.Y1, c) &&
         InBand(r.X2, r.Y2, c)) {
       double mx = (r.X1 + r.X2) / 2, my = (r.Y1 + r.Y2) / 2;
-      const bool whole =
-          !arcSecond || (havePrevious && previous.Kind == vectors::kArc && previous.Link == 1);
+      VectorRecord previous;
+      const bool whole = !arcSecond || (i > from && gRecords.Read(i - 1, previous) &&
+                                        previous.Kind == vectors::kArc && previous.Link == 1);
       if (arcSecond && whole) ArcMiddle(previous, r, mx, my);
       if (whole && InBand(mx, my, c)) {
         DeleteAt(i);
         if (arcSecond) DeleteAt(i - 1);
       }
     }
-    previous = r;
-    havePrevious = true;
   }
 }
 
@@ -452,11 +526,11 @@ void WriteArcRecords(const PendingArc& a, int32_t at) {
   const VectorRecord second{vectors::kArc, double(a.start.x), double(a.start.y),
                             double(a.end.x), double(a.end.y), int16_t(a.sense == 1 ? 4 : 3)};
   if (at < 0) {
-    gRecords.Append(first);
-    gRecords.Append(second);
+    (void)Put(-1, first);
+    (void)Put(-1, second);
   } else {
-    gRecords.Write(at, first);
-    gRecords.Write(at + 1, second);
+    (void)Put(at, first);
+    (void)Put(at + 1, second);
   }
 }
 
@@ -521,7 +595,7 @@ void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, Writ
       DeleteAt(last.first + 1);
     }
     last.valid = false;
-    const int32_t circle = gRecords.Append(
+    const int32_t circle = Put(-1, 
         {vectors::kCircle, double(a.left), double(a.top), double(a.right), double(a.bottom), 1});
     SweepLeftovers(a, sweepFrom, circle);
   } else if (!joined && Flat(a)) {
@@ -597,6 +671,11 @@ void RefitArcs() {
   bool pending = false;
   WrittenArc written;
   gRecords.Load(first);
+  gIndex.Reset();
+  for (int32_t i = first; i < gRecords.End(); ++i) {
+    VectorRecord r;
+    if (gRecords.Read(i, r)) gIndex.Add(i, r);
+  }
   if (first < stop && gRecords.Read(first, p)) {
     for (int32_t k = first + 1; k < stop; ++k) {
       if ((k - first) % step == 0) platform::ProgressBar(1);
@@ -676,6 +755,7 @@ void RefitArcs() {
     if (pending) FinishArc(arc, first, stop, stop, written);
   }
   gRecords = RecordCache{};
+  gIndex = RecordIndex{};
   vectors::Flush();
   platform::ProgressBar(2);
   platform::ProgressBar(0);

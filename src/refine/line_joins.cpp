@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/parallel.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
 #include "vectorise/line_fitting.h"
@@ -325,10 +326,21 @@ class Pass {
     const auto& w = raster::gWorkWindow;
     const double wide = std::max(3.0, stroke_);
     const double maxSin = std::sin(kRefitDegrees * 3.14159265358979 / 180);
-    for (Seg& s : segs_) {
-      if (!s.live) continue;
+    // Each line is refitted on its own (reading the raster, changing only
+    // that line), so pieces of kRefitPiece lines run on all worker threads.
+    const int32_t count = int32_t(segs_.size());
+    common::RunPieces((count + kRefitPiece - 1) / kRefitPiece, [&](int32_t piece) {
+      const int32_t end = std::min(count, (piece + 1) * kRefitPiece);
+      for (int32_t i = piece * kRefitPiece; i < end; ++i) RefitOne(segs_[size_t(i)], img, w, wide, maxSin);
+    });
+  }
+  static constexpr int32_t kRefitPiece = 256;
+  static void RefitOne(Seg& s, const raster::RasterImage& img, const raster::WorkWindow& w, double wide,
+                       double maxSin) {
+    {
+      if (!s.live) return;
       const double len = s.Length();
-      if (len < 4 * wide) continue;  // short lines have too few pixels to say
+      if (len < 4 * wide) return;  // short lines have too few pixels to say
       Seg fit = s;
       bool ok = true;
       for (double band : {wide, 1.5}) {

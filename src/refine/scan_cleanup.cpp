@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/parallel.h"
 #include "raster/raster_image.h"
 #include "settings/settings.h"
 
@@ -26,15 +27,19 @@ struct Components {
   std::vector<int32_t> parent;
   std::vector<int32_t> area;  // negated once counted
   std::vector<uint16_t> left, top, right, bottom;
-  int32_t Add(const Run& r) {
-    const int32_t id = int32_t(parent.size());
-    parent.push_back(id);
-    area.push_back(r.x1 - r.x0 + 1);
-    left.push_back(r.x0);
-    right.push_back(r.x1);
-    top.push_back(uint16_t(r.y));
-    bottom.push_back(uint16_t(r.y));
-    return id;
+  void Resize(size_t n) {
+    parent.resize(n);
+    area.resize(n);
+    for (auto* v : {&left, &top, &right, &bottom}) v->resize(n);
+  }
+  // Node `id` as the run's own component.
+  void Set(int32_t id, const Run& r) {
+    parent[size_t(id)] = id;
+    area[size_t(id)] = r.x1 - r.x0 + 1;
+    left[size_t(id)] = r.x0;
+    right[size_t(id)] = r.x1;
+    top[size_t(id)] = uint16_t(r.y);
+    bottom[size_t(id)] = uint16_t(r.y);
   }
   int32_t Find(int32_t i) {
     while (parent[size_t(i)] != i) {
@@ -95,13 +100,32 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
   }
 }
 
+// The runs of one colour in rows `top` .. `bottom` of one band, row by
+// row, each row sorted by x; `shortRuns` counts those of at most `longRun`
+// pixels, and `firstId` / `firstNode` are where the band's runs and nodes
+// begin in the window's.
+struct Band {
+  std::vector<Run> runs;
+  size_t shortRuns = 0;
+  size_t firstId = 0, firstNode = 0;
+};
+
+// Rows per band: enough that a band's start-up is nothing, few enough that
+// every thread gets several.
+constexpr int32_t kBandRows = 256;
+
 // Components of one colour over the window; `diagonal` joins runs that
-// touch at a corner (8-connected) as well. Runs are kept in `runs`, their
-// component ids in `ids`.
-// Runs longer than `longRun` all share one node (`kLongNode`, made first,
-// with an area no small component reaches): only small components are
-// wanted, and on paper most white runs are long.
-constexpr int32_t kLongNode = 0;
+// touch at a corner (8-connected) as well. Runs are kept in `bands`, their
+// component ids in `ids` (one after another over the bands' runs).
+// Runs longer than `longRun` all share one node per band (the band's first,
+// with an area no small component reaches, and reaching the window's left
+// edge): only small components are wanted, and on paper most white runs
+// are long.
+// The bands are labelled on all worker threads, each on its own nodes (the
+// image is only read); the seams between bands are joined afterwards. The
+// components, so what is painted and counted, do not depend on the order
+// of the joins.
+constexpr int32_t kLongArea = INT32_MAX / 2;
 
 // A sliver: an enclosed white component at most kSliverWidth pixels thick
 // on average and at most kMaxSliver long, the slit binarising a JPEG
@@ -109,26 +133,80 @@ constexpr int32_t kLongNode = 0;
 // ladder of two centre lines and rungs.
 constexpr int32_t kMaxSliver = 64;
 constexpr int32_t kSliverWidth = 2;
-void Label(bool black, bool diagonal, int32_t longRun, std::vector<Run>& runs,
-           std::vector<int32_t>& ids, Components& c) {
+
+// Joins the runs of row `cur` with those of the row above (`prev`), both
+// sorted by x, when they touch.
+void JoinRows(const Run* prev, size_t prevCount, const int32_t* prevIds, const Run* cur, size_t curCount,
+              const int32_t* curIds, int32_t reach, Components& c) {
+  size_t j = 0;
+  for (size_t k = 0; k < curCount; ++k) {
+    while (j < prevCount && prev[j].x1 + reach < cur[k].x0) ++j;
+    for (size_t m = j; m < prevCount && prev[m].x0 - reach <= cur[k].x1; ++m) c.Join(curIds[k], prevIds[m]);
+  }
+}
+
+void Label(bool black, bool diagonal, int32_t longRun, std::vector<Band>& bands, std::vector<int32_t>& ids,
+           Components& c) {
   const auto& w = raster::gWorkWindow;
-  c.Add({w.Top, uint16_t(w.Left), uint16_t(w.Left)});
-  c.area[size_t(kLongNode)] = INT32_MAX / 2;
-  size_t prevBegin = 0, prevEnd = 0;
-  for (int32_t y = w.Top; y <= w.Bottom; ++y) {
-    const size_t begin = runs.size();
-    RowRuns(y, black, runs);
-    for (size_t i = begin; i < runs.size(); ++i)
-      ids.push_back(runs[i].x1 - runs[i].x0 + 1 > longRun ? kLongNode : c.Add(runs[i]));
-    // Runs of this row against the row above (both sorted by x).
-    const int32_t reach = diagonal ? 1 : 0;
-    size_t j = prevBegin;
-    for (size_t i = begin; i < runs.size(); ++i) {
-      while (j < prevEnd && runs[j].x1 + reach < runs[i].x0) ++j;
-      for (size_t k = j; k < prevEnd && runs[k].x0 - reach <= runs[i].x1; ++k) c.Join(ids[i], ids[k]);
+  const int32_t rows = w.Bottom - w.Top + 1;
+  bands.assign(size_t((rows + kBandRows - 1) / kBandRows), Band{});
+  const int32_t reach = diagonal ? 1 : 0;
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    Band& band = bands[size_t(b)];
+    const int32_t y0 = w.Top + b * kBandRows, y1 = std::min(w.Bottom, y0 + kBandRows - 1);
+    for (int32_t y = y0; y <= y1; ++y) RowRuns(y, black, band.runs);
+    band.runs.shrink_to_fit();
+    for (const Run& r : band.runs) band.shortRuns += r.x1 - r.x0 + 1 > longRun ? 0 : 1;
+  });
+  size_t runs = 0, nodes = 0;
+  for (Band& b : bands) {
+    b.firstId = runs;
+    b.firstNode = nodes;
+    runs += b.runs.size();
+    nodes += b.shortRuns + 1;
+  }
+  ids.assign(runs, 0);
+  c.Resize(nodes);
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    const Band& band = bands[size_t(b)];
+    const int32_t longNode = int32_t(band.firstNode);
+    c.Set(longNode, {w.Top + b * kBandRows, uint16_t(w.Left), uint16_t(w.Left)});
+    c.area[size_t(longNode)] = kLongArea;
+    int32_t next = longNode + 1;
+    int32_t* bandIds = ids.data() + band.firstId;
+    const std::vector<Run>& r = band.runs;
+    size_t prevBegin = 0, prevCount = 0;
+    for (size_t i = 0; i < r.size();) {
+      const size_t begin = i;
+      for (; i < r.size() && r[i].y == r[begin].y; ++i) {
+        if (r[i].x1 - r[i].x0 + 1 > longRun) {
+          bandIds[i] = longNode;
+        } else {
+          c.Set(next, r[i]);
+          bandIds[i] = next++;
+        }
+      }
+      // Rows without runs break the contact.
+      if (prevCount > 0 && r[prevBegin].y != r[begin].y - 1) prevCount = 0;
+      JoinRows(r.data() + prevBegin, prevCount, bandIds + prevBegin, r.data() + begin, i - begin, bandIds + begin,
+               reach, c);
+      prevBegin = begin;
+      prevCount = i - begin;
     }
-    prevBegin = begin;
-    prevEnd = runs.size();
+  });
+  // The seams: each band's first row against the last row of the band
+  // above, and the bands' long nodes as one.
+  for (size_t b = 1; b < bands.size(); ++b) {
+    c.Join(int32_t(bands[b].firstNode), int32_t(bands[0].firstNode));
+    const Band& above = bands[b - 1];
+    const Band& band = bands[b];
+    if (above.runs.empty() || band.runs.empty() || above.runs.back().y != band.runs.front().y - 1) continue;
+    size_t lastBegin = above.runs.size();
+    while (lastBegin > 0 && above.runs[lastBegin - 1].y == above.runs.back().y) --lastBegin;
+    size_t firstEnd = 0;
+    while (firstEnd < band.runs.size() && band.runs[firstEnd].y == band.runs.front().y) ++firstEnd;
+    JoinRows(above.runs.data() + lastBegin, above.runs.size() - lastBegin, ids.data() + above.firstId + lastBegin,
+             band.runs.data(), firstEnd, ids.data() + band.firstId, reach, c);
   }
 }
 
@@ -139,6 +217,28 @@ void Paint(const Run& r, bool black) {
     else
       raster::MakeWhite(raster::gRasterImage, raster::gWorkWindow, x, r.y);
   }
+}
+
+// Paints every run of the components `chosen`(root) picks in colour
+// `black`, band by band on all worker threads (a band's rows are its own),
+// and returns how many components that is. Roots are found without
+// shortening paths, so the threads only read the components.
+template <class Chosen>
+int64_t Repaint(const std::vector<Band>& bands, const std::vector<int32_t>& ids, const Components& c, bool black,
+                Chosen&& chosen) {
+  auto root = [&](int32_t i) {
+    while (c.parent[size_t(i)] != i) i = c.parent[size_t(i)];
+    return i;
+  };
+  common::RunPieces(int32_t(bands.size()), [&](int32_t b) {
+    const Band& band = bands[size_t(b)];
+    for (size_t i = 0; i < band.runs.size(); ++i)
+      if (chosen(root(ids[band.firstId + i]))) Paint(band.runs[i], black);
+  });
+  int64_t count = 0;
+  for (int32_t n = 0; n < int32_t(c.parent.size()); ++n)
+    if (c.parent[size_t(n)] == n && chosen(n)) ++count;
+  return count;
 }
 
 }  // namespace
@@ -156,14 +256,20 @@ double MeasureStrokeWidth(double fallback) {
     RowRuns(y, true, runs);
     for (const Run& r : runs) lengths.push_back(r.x1 - r.x0 + 1);
   }
-  for (int32_t x = w.Left; x <= w.Right; x += 16) {
-    int32_t run = 0;
-    for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
-      if (y <= w.Bottom && raster::PixelIsBlack(img, x, y)) {
-        ++run;
-      } else if (run > 0) {
-        lengths.push_back(run);
-        run = 0;
+  // The columns are walked row by row, all at once: a column at a time
+  // reads one byte of every row and was most of this function's time.
+  // Only the median of the lengths is taken, so their order does not
+  // matter.
+  std::vector<int32_t> column(size_t((w.Right - w.Left) / 16 + 1), 0);
+  for (int32_t y = w.Top; y <= w.Bottom + 1; ++y) {
+    const uint8_t* row = y <= w.Bottom ? img.Bits.data() + size_t(y) * size_t(img.Stride) : nullptr;
+    for (size_t k = 0; k < column.size(); ++k) {
+      const int32_t x = w.Left + int32_t(k) * 16;
+      if (row != nullptr && (row[x >> 3] & (0x80u >> (x & 7))) == 0) {
+        ++column[k];
+      } else if (column[k] > 0) {
+        lengths.push_back(column[k]);
+        column[k] = 0;
       }
     }
   }
@@ -183,43 +289,33 @@ CleanStats CleanScan() {
   const int32_t speckSide = std::max<int32_t>(2, int32_t(sw));
   const int64_t holeArea = std::max<int64_t>(kMinHole, int64_t(sw * sw / 4));
   {
-    std::vector<Run> runs;
+    std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
-    Label(true, true, int32_t(speckArea), runs, ids, c);
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const int32_t r = c.Find(ids[i]);
-      if (c.area[size_t(r)] > speckArea || c.right[size_t(r)] - c.left[size_t(r)] >= speckSide ||
-          c.bottom[size_t(r)] - c.top[size_t(r)] >= speckSide)
-        continue;
-      Paint(runs[i], false);
-      if (c.parent[size_t(r)] == r && c.area[size_t(r)] > 0) {
-        ++s.Specks;
-        c.area[size_t(r)] = -c.area[size_t(r)];  // counted once
-      }
-    }
+    // A run longer than the speck's side is wider than a speck: its
+    // component is none, so it needs no node of its own.
+    Label(true, true, std::min<int32_t>(int32_t(std::min<int64_t>(speckArea, INT32_MAX)), speckSide), bands, ids,
+          c);
+    s.Specks = Repaint(bands, ids, c, false, [&](int32_t r) {
+      return c.area[size_t(r)] <= speckArea && c.right[size_t(r)] - c.left[size_t(r)] < speckSide &&
+             c.bottom[size_t(r)] - c.top[size_t(r)] < speckSide;
+    });
   }
   {
-    std::vector<Run> runs;
+    std::vector<Band> bands;
     std::vector<int32_t> ids;
     Components c;
-    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), runs, ids, c);
-    for (size_t i = 0; i < runs.size(); ++i) {
-      const int32_t r = c.Find(ids[i]);
-      const int64_t area = std::abs(int64_t(c.area[size_t(r)]));
+    Label(false, true, std::max<int32_t>(int32_t(holeArea), kMaxSliver), bands, ids, c);
+    s.Holes = Repaint(bands, ids, c, true, [&](int32_t r) {
       if (c.left[size_t(r)] <= w.Left || c.right[size_t(r)] >= w.Right || c.top[size_t(r)] <= w.Top ||
           c.bottom[size_t(r)] >= w.Bottom)
-        continue;
-      const int32_t length = std::max(c.right[size_t(r)] - c.left[size_t(r)],
-                                      c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
+        return false;
+      const int64_t area = c.area[size_t(r)];
+      const int32_t length =
+          std::max(c.right[size_t(r)] - c.left[size_t(r)], c.bottom[size_t(r)] - c.top[size_t(r)]) + 1;
       const bool sliver = length <= kMaxSliver && area <= kSliverWidth * length;
-      if (area > holeArea && !sliver) continue;
-      Paint(runs[i], true);
-      if (c.area[size_t(r)] > 0) {
-        ++s.Holes;
-        c.area[size_t(r)] = -c.area[size_t(r)];
-      }
-    }
+      return area <= holeArea || sliver;
+    });
   }
   return s;
 }
