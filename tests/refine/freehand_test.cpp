@@ -170,6 +170,19 @@ TEST_F(Freehand, SmoothChainsBecomeOnePolylineCornersStay) {
       ends.push_back(e.v.front());
       ends.push_back(e.v.back());
     }
+    // The entities run along the strokes once: no doubling back (an
+    // arc's points taken the wrong way round would run back and forth).
+    if (c.lines >= 0) {
+      double drawn = 0, written = 0;
+      for (const auto& path : c.paths)
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+          drawn += std::hypot(path[i + 1].x - path[i].x, path[i + 1].y - path[i].y);
+      for (const auto& e : es)
+        for (size_t i = 0; i + 1 < e.v.size(); ++i)
+          written += std::hypot(e.v[i + 1].x - e.v[i].x, e.v[i + 1].y - e.v[i].y);
+      EXPECT_LE(written, drawn * 1.02) << Describe(es);
+      EXPECT_GE(written, drawn * 0.9) << Describe(es);
+    }
     // Where entities meet (a corner), their ends are equal exactly: every
     // end either has an equal partner or is a free end of a drawn path.
     for (size_t i = 0; c.lines >= 0 && i < ends.size(); ++i) {
