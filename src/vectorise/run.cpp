@@ -21,6 +21,7 @@
 #include "raster/raster_image.h"
 #include "raster/thinning.h"
 #include "refine/arc_refit.h"
+#include "refine/freehand.h"
 #include "refine/line_joins.h"
 #include "refine/refine.h"
 #include "refine/scan_cleanup.h"
@@ -179,6 +180,8 @@ int ConversionRun() {
         presets.ScanLineType != 1) {
       // stage: refined line joins (collinear merges, corners, T-junctions)
       refine::JoinLines();
+      // stage: refined freehand strokes (smooth chains of lines as polylines)
+      refine::MakeFreehandPolylines();
     }
   }
 
