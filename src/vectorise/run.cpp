@@ -25,6 +25,7 @@
 #include "refine/line_joins.h"
 #include "refine/refine.h"
 #include "refine/scan_cleanup.h"
+#include "refine/stroke_merge.h"
 #include "settings/settings.h"
 #include "vectorise/arcs.h"
 #include "vectorise/line_fitting.h"
@@ -180,6 +181,8 @@ int ConversionRun() {
         presets.ScanLineType != 1) {
       // stage: refined line joins (collinear merges, corners, T-junctions)
       refine::JoinLines();
+      // stage: refined stroke merge (the pieces of a skewed scanned stroke)
+      refine::MergeStrokes();
       // stage: refined freehand strokes (smooth chains of lines as polylines)
       refine::MakeFreehandPolylines();
     }

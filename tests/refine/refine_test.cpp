@@ -242,3 +242,88 @@ TEST_F(RefinedRun, ShortLinkBetweenCornersKeepsALength) {
 }
 
 }  // namespace
+
+// Scans: a skewed stroke with ragged edges thins to a chain of pieces, a
+// pixel or so off one another; the stroke merge makes it one line again
+// and keeps the joins the pieces had.
+// A stroke from a to b of width w whose two edges each wander by up to
+// `rag` pixels (a fixed pseudo-random walk, the same on every run).
+void RaggedStroke(double ax, double ay, double bx, double by, double w, int rag, uint32_t seed) {
+  const auto& img = raster::gRasterImage;
+  const double len = std::hypot(bx - ax, by - ay);
+  const double ux = (bx - ax) / len, uy = (by - ay) / len;
+  uint32_t state = seed;
+  int lo = 0, hi = 0;
+  for (int s = 0; s <= int(len); ++s) {
+    state = state * 1664525u + 1013904223u;
+    if (s % 6 == 0) {
+      lo = int(state >> 28) % (rag + 1);
+      hi = int((state >> 24) & 15) % (rag + 1);
+    }
+    for (double d = -w / 2 - lo; d <= w / 2 + hi; d += 0.5) {
+      const int32_t x = int32_t(std::lround(ax + ux * s - uy * d)), y = int32_t(std::lround(ay + uy * s + ux * d));
+      if (x >= 0 && y >= 0 && x < img.Width && y < img.Height) sheet::Set(x, y);
+    }
+  }
+}
+
+struct RaggedCase {
+  const char* why;
+  double a[4];      // the ragged stroke
+  double b[4];      // a clean second stroke (b[0] < 0: none)
+  int lines;        // lines wanted
+  bool sharedEnd;   // two lines share an end exactly (a corner, or a T's parts and stem)
+};
+constexpr RaggedCase kRaggedCases[] = {
+    {"a long skewed ragged stroke is one line", {20, 100, 480, 112}, {-1, 0, 0, 0}, 1, false},
+    {"a steep skewed ragged stroke is one line", {100, 20, 112, 380}, {-1, 0, 0, 0}, 1, false},
+    {"a skewed ragged stroke crossed by another is two lines", {20, 100, 480, 112}, {250, 20, 254, 200},
+     2, false},
+    {"a corner of a skewed ragged stroke stays closed", {20, 100, 400, 110}, {400, 110, 404, 300}, 2,
+     true},
+    {"two strokes 5 px apart stay two lines", {20, 100, 480, 110}, {20, 106, 480, 116}, 2, false},
+};
+
+TEST_F(RefinedRun, RaggedSkewedStrokesBecomeOneLine) {
+  for (const auto& c : kRaggedCases) {
+    SCOPED_TRACE(c.why);
+    Sheet(500, 400, 3);
+    RaggedStroke(c.a[0], c.a[1], c.a[2], c.a[3], 3, 1, 7);
+    if (c.b[0] >= 0) Stroke(c.b[0], c.b[1], c.b[2], c.b[3], 3);
+    const auto es = Convert(true);
+    EXPECT_EQ(Count(es, vectors::kLine), c.lines) << Describe(es);
+    ASSERT_EQ(int(es.size()), Count(es, vectors::kLine)) << Describe(es);
+    // Every line lies on one of the strokes: its ends within 2 px of it.
+    for (const auto& e : es) {
+      Entity stroke[2];
+      stroke[0].first = {vectors::kLine, c.a[0], c.a[1], c.a[2], c.a[3], 1};
+      stroke[1].first = {vectors::kLine, c.b[0], c.b[1], c.b[2], c.b[3], 1};
+      bool on = false;
+      for (int s = 0; s < (c.b[0] >= 0 ? 2 : 1); ++s)
+        on = on || (OffLine(stroke[s], e.first.X1, e.first.Y1) <= 2 && OffLine(stroke[s], e.first.X2, e.first.Y2) <= 2);
+      EXPECT_TRUE(on) << Describe(es);
+    }
+    if (c.lines == 1 && !es.empty()) {
+      // It spans the stroke, end to end (within the thinning's cut-back).
+      const auto& l = es[0].first;
+      EXPECT_GT(std::hypot(l.X2 - l.X1, l.Y2 - l.Y1), std::hypot(c.a[2] - c.a[0], c.a[3] - c.a[1]) - 8)
+          << Describe(es);
+    }
+    if (c.sharedEnd && es.size() == 2) {
+      const auto& p = es[0].first;
+      const auto& q = es[1].first;
+      bool shared = false;
+      for (const auto& u : {std::pair{p.X1, p.Y1}, std::pair{p.X2, p.Y2}})
+        for (const auto& v : {std::pair{q.X1, q.Y1}, std::pair{q.X2, q.Y2}}) shared = shared || u == v;
+      EXPECT_TRUE(shared) << Describe(es);
+    }
+  }
+}
+
+// The classic run leaves the ragged stroke in pieces: the fault the merge
+// removes, and classic mode keeps.
+TEST_F(RefinedRun, ClassicRaggedStrokeStaysInPieces) {
+  Sheet(500, 400, 3);
+  RaggedStroke(20, 100, 480, 112, 3, 1, 7);
+  EXPECT_GT(Count(Convert(false), vectors::kLine), 1);
+}
