@@ -411,6 +411,37 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
     }
     return out;
   }
+  // Tesseract's language model turns digits beside letters into letters
+  // of their shape ("A3" as "AS", "R0.5" as "RO.S"); the networks classify
+  // each character on its own and tell them apart. Where the networks read
+  // a digit that looks like Tesseract's letter, the digit stands when the
+  // word is a number or a letter and a number: a digit or a decimal mark
+  // beside it, or the second of a two-character word after a letter.
+  auto isDigit = [](const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '9'; };
+  auto numeric = [&](const std::string& g) { return isDigit(g) || g == "." || g == ","; };
+  auto lookalike = [](const std::string& letter, const std::string& digit) {
+    static const char* const kPairs[] = {"S3", "S5", "B8", "B3", "Z2", "G6", "I1", "l1",
+                                         "O0", "D0", "Q0", "A4", "s5", "o0", "z2", "b6"};
+    if (letter.size() != 1 || digit.size() != 1) return false;
+    for (const char* p : kPairs)
+      if (p[0] == letter[0] && p[1] == digit[0]) return true;
+    return false;
+  };
+  // Word bounds by the merged spacing (a space where both readings see one).
+  std::vector<int32_t> wordStart(r.size(), 0);
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const bool space = (n[k].SpaceBefore > 0 && r[k].SpaceBefore > 0) || n[k].SpaceBefore >= 2;
+    wordStart[k] = (k == 0 || space) ? 1 : 0;
+  }
+  auto digitWins = [&](std::size_t k) {
+    if (!isDigit(n[k].Bytes) || !lookalike(r[k].Bytes, n[k].Bytes)) return false;
+    const bool hasPrev = k > 0 && !wordStart[k];
+    const bool hasNext = k + 1 < r.size() && !wordStart[k + 1];
+    if (hasPrev && (numeric(n[k - 1].Bytes) || numeric(r[k - 1].Bytes))) return true;
+    if (hasNext && (numeric(n[k + 1].Bytes) || numeric(r[k + 1].Bytes))) return true;
+    // "A3", "R3": a letter, then this, a word of two.
+    return hasPrev && !hasNext && wordStart[k - 1] && !isDigit(r[k - 1].Bytes);
+  };
   std::string out;
   for (std::size_t k = 0; k < r.size(); ++k) {
     // A space where both see one: each on its own puts a few too many.
@@ -419,7 +450,10 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
     // So do the networks' colons and semicolons, which the marks' rules
     // make from the dots' places; Tesseract often reads one dot of them.
     const bool colon = (n[k].Bytes == ":" || n[k].Bytes == ";") && (r[k].Bytes == "." || r[k].Bytes == ",");
-    out += isSymbol(n[k].Bytes) ? n[k].Bytes : colon ? std::string(r[k].Bytes == "." ? ":" : ";") : r[k].Bytes;
+    out += isSymbol(n[k].Bytes) ? n[k].Bytes
+           : colon              ? std::string(r[k].Bytes == "." ? ":" : ";")
+           : digitWins(k)       ? n[k].Bytes
+                                : r[k].Bytes;
   }
   return out;
 }
@@ -442,6 +476,18 @@ std::string ZeroAndOInText(const std::string& text) {
     if (t[i] == '0' || t[i] == 'O' || t[i] == 'o' || t[i] == 'Q') {
       if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
       else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+      continue;
+    }
+    // The multiplication x of "2 x 45" and "M8 x 1.25": a capital X
+    // standing between numbers (spaces aside) is the small letter.
+    if (t[i] == 'X') {
+      std::size_t p = i, q = i + 1;
+      while (p > 0 && t[p - 1] == ' ') --p;
+      while (q < t.size() && t[q] == ' ') ++q;
+      const bool numberBefore = p > 0 && t[p - 1] >= '0' && t[p - 1] <= '9';
+      const bool numberAfter =
+          q < t.size() && ((t[q] >= '0' && t[q] <= '9') || t.compare(q, std::strlen(kDiameterUtf8), kDiameterUtf8) == 0);
+      if (numberBefore && numberAfter) t[i] = 'x';
       continue;
     }
     // Look-alikes of digits inside a number and beside no letter.
