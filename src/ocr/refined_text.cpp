@@ -207,7 +207,7 @@ namespace {
 
 // The picture of one string for Tesseract: the ink of its characters only
 // (nothing else that lies in their boxes' surroundings), turned upright and
-// enlarged to a cap height Tesseract reads well.
+// enlarged when small (below 16 pixels) to a cap height Tesseract reads well.
 GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, int32_t charHeight) {
   const auto& img = raster::gRasterImage;
   const auto& original = raster::gRasterBuffers.UndoCopy;
@@ -292,7 +292,9 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
   }
   const bool vertical = rotation == 900 || rotation == 2700;
   const int32_t uw = vertical ? ch : cw, uh = vertical ? cw : ch;
-  const int32_t scale = std::clamp(int32_t(std::ceil(32.0 / std::max(charHeight, 1))), 1, 4);
+  // Only small lettering is enlarged: Tesseract reads the crisp pixels of
+  // a label of 16 pixels or more better than their blown-up blocks.
+  const int32_t scale = std::clamp(int32_t(std::ceil(16.0 / std::max(charHeight, 1))), 1, 4);
   const int32_t pad = std::max(8, charHeight * scale / 2);
   out.Width = uw * scale + 2 * pad;
   out.Height = uh * scale + 2 * pad;
