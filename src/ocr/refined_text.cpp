@@ -105,10 +105,28 @@ int32_t OrientArea(int32_t g, int32_t e) {
     const double extent = vertical ? maxX - minX : maxY - minY;
     const std::string whitelist = EngineWhitelist();
     LineReading a, b;
+    // Tesseract's confidence alone often prefers a short label's half turn
+    // ("A3" read upside down as "ev"): each reading also counts the share
+    // of its characters the networks read at that rotation too (as a
+    // multiset: the areas' characters are in either order), worth up to 80
+    // points of confidence.
+    constexpr double kAgreeWeight = 80;
+    auto agree = [&](const std::string& text, std::size_t k) {
+      std::string pool;
+      for (const Reading& r : readings[k]) pool.push_back(char(r.Code));
+      int32_t total = 0, found = 0;
+      for (char c : text) {
+        if (c == ' ' || (uint8_t(c) & 0x80) != 0) continue;
+        ++total;
+        const std::size_t at = pool.find(c);
+        if (at != std::string::npos) ++found, pool[at] = '\0';
+      }
+      return total == 0 ? 0.0 : double(found) / total;
+    };
     if (extent <= 1.0 * height &&
         ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
         ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
-        b.Confidence > a.Confidence + 10)
+        b.Confidence + kAgreeWeight * agree(b.Text, flipAt) > a.Confidence + kAgreeWeight * agree(a.Text, bestAt) + 10)
       bestAt = flipAt;
   }
   const int32_t bestRotation = candidates[bestAt];

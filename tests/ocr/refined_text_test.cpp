@@ -331,6 +331,8 @@ constexpr LabelCase kLabels[] = {
     {"upside down", "DWG NO 4471", 180, 0, false},
     {"reading downwards, three words", "PART NO 123", 270, 0, false},
     {"digits beside capitals", "R0.5", 0, 0, false},
+    {"a short label upside down", "A3", 180, 0, false},
+    {"the multiplication x between numbers", "2 x 45", 90, 0, false},
     {"a leader touching the last character", "SCALE 1:2", 0, 'L', false},
     {"a leader touching the first character", "M10", 0, 'F', false},
     {"a leader on turned text", "VIEW X", 90, 'L', false},
