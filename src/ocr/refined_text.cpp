@@ -105,10 +105,28 @@ int32_t OrientArea(int32_t g, int32_t e) {
     const double extent = vertical ? maxX - minX : maxY - minY;
     const std::string whitelist = EngineWhitelist();
     LineReading a, b;
+    // Tesseract's confidence alone often prefers a short label's half turn
+    // ("A3" read upside down as "ev"): each reading also counts the share
+    // of its characters the networks read at that rotation too (as a
+    // multiset: the areas' characters are in either order), worth up to 80
+    // points of confidence.
+    constexpr double kAgreeWeight = 80;
+    auto agree = [&](const std::string& text, std::size_t k) {
+      std::string pool;
+      for (const Reading& r : readings[k]) pool.push_back(char(r.Code));
+      int32_t total = 0, found = 0;
+      for (char c : text) {
+        if (c == ' ' || (uint8_t(c) & 0x80) != 0) continue;
+        ++total;
+        const std::size_t at = pool.find(c);
+        if (at != std::string::npos) ++found, pool[at] = '\0';
+      }
+      return total == 0 ? 0.0 : double(found) / total;
+    };
     if (extent <= 1.0 * height &&
         ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
         ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
-        b.Confidence > a.Confidence + 10)
+        b.Confidence + kAgreeWeight * agree(b.Text, flipAt) > a.Confidence + kAgreeWeight * agree(a.Text, bestAt) + 10)
       bestAt = flipAt;
   }
   const int32_t bestRotation = candidates[bestAt];
@@ -207,7 +225,7 @@ namespace {
 
 // The picture of one string for Tesseract: the ink of its characters only
 // (nothing else that lies in their boxes' surroundings), turned upright and
-// enlarged to a cap height Tesseract reads well.
+// enlarged when small (below 16 pixels) to a cap height Tesseract reads well.
 GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, int32_t charHeight) {
   const auto& img = raster::gRasterImage;
   const auto& original = raster::gRasterBuffers.UndoCopy;
@@ -292,7 +310,9 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
   }
   const bool vertical = rotation == 900 || rotation == 2700;
   const int32_t uw = vertical ? ch : cw, uh = vertical ? cw : ch;
-  const int32_t scale = std::clamp(int32_t(std::ceil(32.0 / std::max(charHeight, 1))), 1, 4);
+  // Only small lettering is enlarged: Tesseract reads the crisp pixels of
+  // a label of 16 pixels or more better than their blown-up blocks.
+  const int32_t scale = std::clamp(int32_t(std::ceil(16.0 / std::max(charHeight, 1))), 1, 4);
   const int32_t pad = std::max(8, charHeight * scale / 2);
   out.Width = uw * scale + 2 * pad;
   out.Height = uh * scale + 2 * pad;
@@ -411,6 +431,37 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
     }
     return out;
   }
+  // Tesseract's language model turns digits beside letters into letters
+  // of their shape ("A3" as "AS", "R0.5" as "RO.S"); the networks classify
+  // each character on its own and tell them apart. Where the networks read
+  // a digit that looks like Tesseract's letter, the digit stands when the
+  // word is a number or a letter and a number: a digit or a decimal mark
+  // beside it, or the second of a two-character word after a letter.
+  auto isDigit = [](const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '9'; };
+  auto numeric = [&](const std::string& g) { return isDigit(g) || g == "." || g == ","; };
+  auto lookalike = [](const std::string& letter, const std::string& digit) {
+    static const char* const kPairs[] = {"S3", "S5", "B8", "B3", "Z2", "G6", "I1", "l1",
+                                         "O0", "D0", "Q0", "A4", "s5", "o0", "z2", "b6"};
+    if (letter.size() != 1 || digit.size() != 1) return false;
+    for (const char* p : kPairs)
+      if (p[0] == letter[0] && p[1] == digit[0]) return true;
+    return false;
+  };
+  // Word bounds by the merged spacing (a space where both readings see one).
+  std::vector<int32_t> wordStart(r.size(), 0);
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const bool space = (n[k].SpaceBefore > 0 && r[k].SpaceBefore > 0) || n[k].SpaceBefore >= 2;
+    wordStart[k] = (k == 0 || space) ? 1 : 0;
+  }
+  auto digitWins = [&](std::size_t k) {
+    if (!isDigit(n[k].Bytes) || !lookalike(r[k].Bytes, n[k].Bytes)) return false;
+    const bool hasPrev = k > 0 && !wordStart[k];
+    const bool hasNext = k + 1 < r.size() && !wordStart[k + 1];
+    if (hasPrev && (numeric(n[k - 1].Bytes) || numeric(r[k - 1].Bytes))) return true;
+    if (hasNext && (numeric(n[k + 1].Bytes) || numeric(r[k + 1].Bytes))) return true;
+    // "A3", "R3": a letter, then this, a word of two.
+    return hasPrev && !hasNext && wordStart[k - 1] && !isDigit(r[k - 1].Bytes);
+  };
   std::string out;
   for (std::size_t k = 0; k < r.size(); ++k) {
     // A space where both see one: each on its own puts a few too many.
@@ -419,7 +470,10 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
     // So do the networks' colons and semicolons, which the marks' rules
     // make from the dots' places; Tesseract often reads one dot of them.
     const bool colon = (n[k].Bytes == ":" || n[k].Bytes == ";") && (r[k].Bytes == "." || r[k].Bytes == ",");
-    out += isSymbol(n[k].Bytes) ? n[k].Bytes : colon ? std::string(r[k].Bytes == "." ? ":" : ";") : r[k].Bytes;
+    out += isSymbol(n[k].Bytes) ? n[k].Bytes
+           : colon              ? std::string(r[k].Bytes == "." ? ":" : ";")
+           : digitWins(k)       ? n[k].Bytes
+                                : r[k].Bytes;
   }
   return out;
 }
@@ -442,6 +496,18 @@ std::string ZeroAndOInText(const std::string& text) {
     if (t[i] == '0' || t[i] == 'O' || t[i] == 'o' || t[i] == 'Q') {
       if (digit(before, -1) || digit(i + 1, 1)) t[i] = '0';
       else if (t[i] == '0' && (letter(before) || letter(i + 1))) t[i] = 'O';
+      continue;
+    }
+    // The multiplication x of "2 x 45" and "M8 x 1.25": a capital X
+    // standing between numbers (spaces aside) is the small letter.
+    if (t[i] == 'X') {
+      std::size_t p = i, q = i + 1;
+      while (p > 0 && t[p - 1] == ' ') --p;
+      while (q < t.size() && t[q] == ' ') ++q;
+      const bool numberBefore = p > 0 && t[p - 1] >= '0' && t[p - 1] <= '9';
+      const bool numberAfter =
+          q < t.size() && ((t[q] >= '0' && t[q] <= '9') || t.compare(q, std::strlen(kDiameterUtf8), kDiameterUtf8) == 0);
+      if (numberBefore && numberAfter) t[i] = 'x';
       continue;
     }
     // Look-alikes of digits inside a number and beside no letter.

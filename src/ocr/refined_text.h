@@ -28,7 +28,8 @@ int32_t OrientArea(int32_t g, int32_t e);
 // a 0 beside letters only is O ("DWG NO").
 void ZeroAndOByNeighbours(int32_t s, int32_t e);
 // The same rule on a text (a Tesseract reading), and S, I, l and B beside
-// a digit and beside no letter read as 5, 1, 1 and 8 ("R0.S", "1I5").
+// a digit and beside no letter read as 5, 1, 1 and 8 ("R0.S", "1I5"),
+// and a capital X between numbers as the multiplication x ("2 X 45").
 std::string ZeroAndOInText(const std::string& text);
 
 // A Tesseract reading with a space only where the networks' reading `nets`
@@ -37,7 +38,10 @@ std::string ZeroAndOInText(const std::string& text);
 // symbols (found by shape) in place of what Tesseract read there, when
 // both have as many characters bar spaces. Otherwise the reading with its
 // own spaces, a symbol of the networks replacing the character it lines
-// up with.
+// up with. With equal counts a digit of the networks also replaces a
+// look-alike letter of Tesseract ("AS" for "A3", "RO.S" for "R0.5") where
+// the word makes it a number: a digit or decimal mark beside it, or a word
+// of a letter and it.
 std::string RespaceReading(const std::string& reading, const std::string& nets);
 
 // Word breaks of one line: the gaps between consecutive characters

@@ -75,6 +75,10 @@ TEST_F(RefinedTextTest, ZeroAndOFollowTheirNeighbours) {
       {"S after a decimal point is 5", "10.S", "10.5"},
       {"I between digits is 1", "1I5", "115"},
       {"S and B beside letters stay", "A3 BS 6 HOLES", "A3 BS 6 HOLES"},
+      {"a capital X between numbers is the multiplication x", "2 X 45", "2 x 45"},
+      {"X between a count and a diameter sign", "2X\u2300" "8", "2x\u2300" "8"},
+      {"X after a word stays", "VIEW X", "VIEW X"},
+      {"X before a number but after a word stays", "SECTION X 2", "SECTION X 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -194,6 +198,13 @@ TEST_F(RefinedTextTest, TesseractReadingKeepsOnlyTheSpacesBothReadingsSee) {
        "SCALE 1:2"},
       {"Tesseract's colon stands", "SCALE 1:2", "SCALE 1;2", "SCALE 1:2"},
       {"degree and plus-minus too", "45o +0.1", "45\u00b0 \u00b1" "0.1", "45\u00b0 \u00b1" "0.1"},
+      {"the networks' digit where Tesseract read a look-alike after a letter", "AS", "A3", "A3"},
+      {"the networks' digits beside a decimal point", "RO.S", "R0.5", "R0.5"},
+      {"the networks' digit inside a number", "M1O 44S1", "M10 4451", "M10 4451"},
+      {"a look-alike digit inside a word does not replace Tesseract's letter", "SECTION",
+       "5ECT1ON", "SECTION"},
+      {"nor at the end of a longer word", "6 HOLES", "6 HOLE5", "6 HOLES"},
+      {"a digit that does not look like the letter is no evidence", "AK", "A3", "AK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -320,6 +331,8 @@ constexpr LabelCase kLabels[] = {
     {"upside down", "DWG NO 4471", 180, 0, false},
     {"reading downwards, three words", "PART NO 123", 270, 0, false},
     {"digits beside capitals", "R0.5", 0, 0, false},
+    {"a short label upside down", "A3", 180, 0, false},
+    {"the multiplication x between numbers", "2 x 45", 90, 0, false},
     {"a leader touching the last character", "SCALE 1:2", 0, 'L', false},
     {"a leader touching the first character", "M10", 0, 'F', false},
     {"a leader on turned text", "VIEW X", 90, 'L', false},
