@@ -100,8 +100,8 @@ void RowRuns(int32_t y, bool black, std::vector<Run>& out) {
   }
 }
 
-// The runs of one colour in rows `top` .. `bottom` of one band, row by
-// row, each row sorted by x; `shortRuns` counts those of at most `longRun`
+// The runs of one colour in one band of kBandRows rows, row by row, each
+// row sorted by x; `shortRuns` counts those of at most `longRun`
 // pixels, and `firstId` / `firstNode` are where the band's runs and nodes
 // begin in the window's.
 struct Band {
