@@ -56,8 +56,8 @@ std::vector<Pt> ArcInterior(const Element& a) {
   const double t0 = std::atan2(a.cy - a.e[0].y, a.e[0].x - a.cx);
   double t1 = std::atan2(a.cy - a.e[1].y, a.e[1].x - a.cx);
   while (t1 <= t0) t1 += 2 * kPi;
-  const double step = a.r > 0.25 ? 2 * std::acos(1 - 0.25 / a.r) : kPi / 8;
-  const int n = std::clamp(int(std::ceil((t1 - t0) / step)), 1, 720);
+  const double step = std::max(a.r > 0.25 ? 2 * std::acos(1 - 0.25 / a.r) : kPi / 8, kPi / 360);
+  const int n = int(std::clamp(std::ceil((t1 - t0) / step), 1.0, 720.0));
   std::vector<Pt> out;
   for (int i = 1; i < n; ++i) {
     const double t = t0 + (t1 - t0) * i / n;
@@ -160,7 +160,10 @@ class Pass {
       if (!ends) continue;
       ends_.push_back({r.X1, r.Y1});
       ends_.push_back({r.X2, r.Y2});
-      if (i < first || Key(r.X1, r.Y1) == Key(r.X2, r.Y2)) continue;  // no direction to follow
+      // A line of no length has no direction to follow; one off every
+      // finite point (a drawing file's) is left as it is.
+      if (i < first || !std::isfinite(r.X1 + r.Y1 + r.X2 + r.Y2) || Key(r.X1, r.Y1) == Key(r.X2, r.Y2))
+        continue;
       Element l;
       l.record = i;
       l.e[0] = {r.X1, r.Y1};
@@ -168,7 +171,7 @@ class Pass {
       if (arcEnds) {
         // An arc is its first record (centre, radius) and then its ends.
         if (!arcs || i - 1 < first || previous.Kind != vectors::kArc || previous.Link != 1 ||
-            !(previous.X2 > 0))
+            !(previous.X2 > 0) || !std::isfinite(previous.X1 + previous.Y1 + previous.X2))
           continue;
         l.arc = true;
         l.record = i - 1;
