@@ -65,6 +65,15 @@ class Merger {
     for (int32_t i = from; i < records_.End(); ++i) {
       VectorRecord r;
       if (!records_.Read(i, r)) break;
+      if (r.Kind == vectors::kArc && r.Link != 1) {
+        // An arc's second record holds its ends; a line end joined to one
+        // stays where it is.
+        for (const P& q : {P{r.X1, r.Y1}, P{r.X2, r.Y2}}) {
+          arcEnds_[CellKey(q.x, q.y)].push_back(int32_t(arcPts_.size()));
+          arcPts_.push_back(q);
+        }
+        continue;
+      }
       if (r.Kind != vectors::kLine || r.Link != 1) continue;
       Piece p;
       p.record = i;
@@ -232,9 +241,11 @@ class Merger {
     Commit(group, axis, tol);
   }
 
-  // Whether another line than the group's ends at p or passes through it.
+  // Whether an arc or another line than the group's ends at p, or a line
+  // passes through it.
   bool Touched(P p, int32_t groupId) const {
     bool touched = false;
+    Near(arcEnds_, p, 1, [&](int32_t a) { touched = touched || Len(arcPts_[size_t(a)] - p) <= 0.5; });
     Near(lines_, p, 1, [&](int32_t j) {
       const Piece& q = pieces_[size_t(j)];
       if (touched || !q.live || q.group == groupId) return;
@@ -258,9 +269,30 @@ class Merger {
   };
   std::vector<Joint> Joints(const std::vector<int32_t>& group, const Axis& axis, const P ext[2]) const {
     const int32_t id = group[0];
+    // Where the joints may be: the pieces' ends, and the ends of other
+    // lines lying on a piece's body (a T-junction's stem, whose end then
+    // stays exact).
+    std::vector<P> at;
+    for (int32_t g : group) {
+      const Piece& p = pieces_[size_t(g)];
+      for (const P& q : p.e) at.push_back(q);
+      const double plen = p.Length();
+      const P pu{(p.e[1].x - p.e[0].x) / plen, (p.e[1].y - p.e[0].y) / plen};
+      for (double t = 0;; t += kCell / 2) {
+        const P m{p.e[0].x + pu.x * std::min(t, plen), p.e[0].y + pu.y * std::min(t, plen)};
+        Near(ends_, m, 1, [&](int32_t v) {
+          const Piece& o = pieces_[size_t(v / 2)];
+          if (!o.live || o.group == id) return;
+          const P e = o.e[v % 2];
+          const double along = Dot(e - p.e[0], pu);
+          if (along > 0 && along < plen && std::fabs((e.x - p.e[0].x) * pu.y - (e.y - p.e[0].y) * pu.x) <= 0.75)
+            at.push_back(e);
+        });
+        if (t >= plen) break;
+      }
+    }
     std::vector<Joint> out;
-    for (int32_t g : group)
-      for (const P& q : pieces_[size_t(g)].e) {
+    for (const P& q : at) {
         if (Len(q - ext[0]) < 0.01 || Len(q - ext[1]) < 0.01) continue;
         bool seen = false;
         for (const Joint& j : out) seen = seen || Len(j.at - q) < 0.01;
@@ -410,6 +442,8 @@ class Merger {
   vectorise::RecordCache records_;
   std::vector<Piece> pieces_;
   CellMap lines_, ends_;  // lines by the cells they pass, ends (line * 2 + k) by cell
+  CellMap arcEnds_;       // arcs' ends (numbers in arcPts_) by cell
+  std::vector<P> arcPts_;
 };
 
 }  // namespace
