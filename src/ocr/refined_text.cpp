@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "ocr/networks.h"
 #include "ocr/ocr_settings.h"
@@ -126,7 +127,8 @@ int32_t OrientArea(int32_t g, int32_t e) {
     if (extent <= 1.0 * height &&
         ReadLine(StringCrop(positions, candidates[bestAt], height), whitelist, a) == 0 &&
         ReadLine(StringCrop(positions, candidates[flipAt], height), whitelist, b) == 0 &&
-        b.Confidence + kAgreeWeight * agree(b.Text, flipAt) > a.Confidence + kAgreeWeight * agree(a.Text, bestAt) + 10)
+        b.Confidence + kAgreeWeight * agree(b.Text, flipAt) >
+            a.Confidence + kAgreeWeight * agree(a.Text, bestAt) + 10)
       bestAt = flipAt;
   }
   const int32_t bestRotation = candidates[bestAt];
@@ -440,8 +442,10 @@ std::string RespaceReading(const std::string& reading, const std::string& nets) 
   auto isDigit = [](const std::string& g) { return g.size() == 1 && g[0] >= '0' && g[0] <= '9'; };
   auto numeric = [&](const std::string& g) { return isDigit(g) || g == "." || g == ","; };
   auto lookalike = [](const std::string& letter, const std::string& digit) {
-    static const char* const kPairs[] = {"S3", "S5", "B8", "B3", "Z2", "G6", "I1", "l1",
-                                         "O0", "D0", "Q0", "A4", "s5", "o0", "z2", "b6"};
+    // Each pair: Tesseract's letter, then the digit of that shape.
+    static constexpr const char* kPairs[] = {"S3", "S5", "B8", "B3", "Z2", "G6", "I1", "l1",
+                                             "O0", "D0", "Q0", "A4", "s5", "o0", "z2", "b6"};
+    static_assert(std::size(kPairs) == 16);
     if (letter.size() != 1 || digit.size() != 1) return false;
     for (const char* p : kPairs)
       if (p[0] == letter[0] && p[1] == digit[0]) return true;
