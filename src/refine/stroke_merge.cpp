@@ -49,8 +49,7 @@ struct Axis {
 // its length passes through, an end in its own cell.
 constexpr double kCell = 32;
 // Lines shorter than this ending on a stroke are tips of thinning (beside a
-// corner, off a ragged edge), not the stem of a T-junction; a junction
-// this near the stroke's end is the corner's.
+// corner, off a ragged edge), not the stem of a T-junction.
 constexpr double kMinStem = 10;
 int64_t CellKey(double x, double y) {
   return (int64_t(std::floor(x / kCell)) << 32) ^ (int64_t(std::floor(y / kCell)) & 0xffffffff);
@@ -341,8 +340,7 @@ class Merger {
     std::vector<P> cuts{end[0]};
     const std::vector<Joint> joints = Joints(group, axis, ext);
     for (const Joint& j : joints)
-      if (j.tee && Len(j.at - cuts.back()) >= 1 && Len(j.at - end[0]) >= kMinStem &&
-          Len(j.at - end[1]) >= kMinStem)
+      if (j.tee && Len(j.at - cuts.back()) >= 1 && Len(j.at - end[0]) >= reach && Len(j.at - end[1]) >= reach)
         cuts.push_back(j.at);
     cuts.push_back(end[1]);
     if (cuts.size() > 2 && !touched[0] && Len(cuts[1] - cuts[0]) < reach) cuts.erase(cuts.begin());
