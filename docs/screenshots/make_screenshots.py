@@ -24,7 +24,7 @@ from smoke_desktop import key, type_text, wait_for, xdo  # noqa: E402
 MENUS = ['file', 'edit_raster', 'edit_vector', 'view', 'type', 'ocr', 'run', 'batch', 'help']
 # Dialogs of the Edit Raster menu, found by walking its enabled items.
 RASTER_DIALOGS = {
-    'Raster Speckle Setting': 'speckle', 'Raster Hole Setting': 'hole',
+    'Raster Speckle Setting': 'noise_removal', 'Raster Hole Setting': 'hole',
     'Raster Thinning': 'thin', 'Raster OutLining': 'outline',
     'Raster Rotate Setting': 'rotate', 'Raster Scale Settings': 'scale_raster',
 }

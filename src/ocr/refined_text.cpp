@@ -338,30 +338,6 @@ GreyImage StringCrop(const std::vector<int32_t>& positions, int32_t rotation, in
   return out;
 }
 
-// The string entry of a text beginning at the character `head`.
-[[nodiscard]] int EnterString(const std::string& text, const CharEntry& h, const CharBox& extents) {
-  const int32_t H = raster::gRasterImage.Height;
-  StringEntry e;
-  e.EntryFlag = 1;
-  e.Angle = h.Rotation;
-  e.StringHeight = h.TextHeight;
-  e.StringBox = extents;
-  switch (h.Rotation) {
-    case 2700: e.OriginX = h.Baseline; e.OriginY = std::min(h.Box.YMin, H - 1); break;
-    case 1800: e.OriginX = h.Box.XMax; e.OriginY = std::max(h.Baseline, 0); break;
-    case 900: e.OriginX = h.Baseline; e.OriginY = std::max(h.Box.YMax, 0); break;
-    default: e.OriginX = h.Box.XMin; e.OriginY = std::min(h.Baseline, H - 1); break;
-  }
-  const int64_t at = AppendTempText(text);
-  if (at < 0) return -1;
-  e.TextOffset = at;
-  e.TextLength = int32_t(text.size());
-  int32_t& li = gStringTable.LastStringIndex;
-  if (li < kMaxStrings - 1) ++li;
-  Strings()[std::size_t(li)] = e;
-  return 0;
-}
-
 }  // namespace
 
 std::string SqueezeSpaces(const std::string& text) {

@@ -409,6 +409,29 @@ void BuildLines(int32_t first, int32_t last) {
   }
 }
 
+int EnterString(const std::string& text, const CharEntry& h, const CharBox& extents) {
+  const int32_t H = raster::gRasterImage.Height;
+  StringEntry e;
+  e.EntryFlag = 1;
+  e.Angle = h.Rotation;
+  e.StringHeight = h.TextHeight;
+  e.StringBox = extents;
+  switch (h.Rotation) {
+    case 2700: e.OriginX = h.Baseline; e.OriginY = std::min(h.Box.YMin, H - 1); break;
+    case 1800: e.OriginX = h.Box.XMax; e.OriginY = std::max(h.Baseline, 0); break;
+    case 900: e.OriginX = h.Baseline; e.OriginY = std::max(h.Box.YMax, 0); break;
+    default: e.OriginX = h.Box.XMin; e.OriginY = std::min(h.Baseline, H - 1); break;
+  }
+  const int64_t at = AppendTempText(text);
+  if (at < 0) return -1;
+  e.TextOffset = at;
+  e.TextLength = int32_t(text.size());
+  int32_t& li = gStringTable.LastStringIndex;
+  if (li < kMaxStrings - 1) ++li;
+  Strings()[std::size_t(li)] = e;
+  return 0;
+}
+
 int BuildStrings() {
   if (refine::RefinementOn()) return BuildRefinedStrings();
   const auto& s = gOcrSettings;
@@ -460,29 +483,11 @@ int BuildStrings() {
     if (c.EndMark == 2 && f >= 1 && f <= 3)
       for (int32_t k = 0; k < f && int32_t(text.size()) < kMaxStringText; ++k) text.push_back(' ');
     if (c.EndMark == 1 || f >= 4) {
-      const CharEntry& h = At(head >= 0 ? head : stringStart);
-      StringEntry e;
-      e.EntryFlag = 1;
-      e.Angle = h.Rotation;
-      e.StringHeight = h.TextHeight;
-      e.StringBox = extents;
-      switch (h.Rotation) {
-        case 2700: e.OriginX = h.Baseline; e.OriginY = std::min(h.Box.YMin, H - 1); break;
-        case 1800: e.OriginX = h.Box.XMax; e.OriginY = std::max(h.Baseline, 0); break;
-        case 900: e.OriginX = h.Baseline; e.OriginY = std::max(h.Box.YMax, 0); break;
-        default: e.OriginX = h.Box.XMin; e.OriginY = std::min(h.Baseline, H - 1); break;
-      }
-      const int64_t at = AppendTempText(text);
-      if (at < 0) {
+      if (EnterString(text, At(head >= 0 ? head : stringStart), extents) != 0) {
         platform::MessageBox(path + " has not been opened", "OCR Temp File Error",
                              platform::Icon::Warning);
         return -1;
       }
-      e.TextOffset = at;
-      e.TextLength = int32_t(text.size());
-      int32_t& li = gStringTable.LastStringIndex;
-      if (li < kMaxStrings - 1) ++li;
-      Strings()[std::size_t(li)] = e;
       text.clear();
       extents = {32000, 32000, 0, 0};
       head = -1;

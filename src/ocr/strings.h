@@ -7,6 +7,7 @@
 // read left to right, y down) and turns the boxes back before it returns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ocr/text_tables.h"
 
@@ -31,6 +32,13 @@ void BuildLines(int32_t first, int32_t last);
 // table. 0, or -1 after "%s has not been opened" titled "OCR Temp File
 // Error" (no strings made).
 [[nodiscard]] int BuildStrings();
+
+// Appends `text` to the OCR temp file and enters it as the next string of
+// the table, at the origin the rotation of its first character `head`
+// gives, with `extents` as its box. 0, or -1 when the temp file took
+// nothing (no string entered; the caller says so).
+[[nodiscard]] int EnterString(const std::string& text, const CharEntry& head,
+                              const CharBox& extents);
 
 // "OCR &Build Strings" (command 201): `BuildStrings`, then the strings
 // are shown (`TextDisplayMode` := 1) and the window redrawn.

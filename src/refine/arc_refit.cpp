@@ -139,7 +139,6 @@ double gArcDeviation = 0, gChainBand = kChainBand;
 
 
 
-void DeleteAt(int32_t index) { vectorise::arc_geometry::DeleteAt(gRecords, index); }
 
 // Sums of an algebraic circle fit (least squares of x^2 + y^2 + D x + E y
 // + F over the points), taken relative to the first point so that large
@@ -343,8 +342,8 @@ void SweepLeftovers(const PendingArc& c, int32_t from, int32_t to) {
                                         previous.Kind == vectors::kArc && previous.Link == 1);
       if (arcSecond && whole) ArcMiddle(previous, r, mx, my);
       if (whole && InBand(mx, my, c)) {
-        DeleteAt(i);
-        if (arcSecond) DeleteAt(i - 1);
+        gRecords.Delete(i);
+        if (arcSecond) gRecords.Delete(i - 1);
       }
     }
   }
@@ -389,7 +388,7 @@ bool Absorb(int32_t index, PendingArc& a) {
     if (!atP && !atQ) continue;
     const PixelPoint other = atP ? q : p;
     if (!WithinArc(a, other)) *tip = other;
-    DeleteAt(index);
+    gRecords.Delete(index);
     a.taken.push_back(index);
     return true;
   }
@@ -591,8 +590,8 @@ void FinishArc(PendingArc a, int32_t sweepFrom, int32_t next, int32_t stop, Writ
     RefineOnSkeleton(a.cx, a.cy, a.r, 0, 360);
     a.Square();
     if (joined) {
-      DeleteAt(last.first);
-      DeleteAt(last.first + 1);
+      gRecords.Delete(last.first);
+      gRecords.Delete(last.first + 1);
     }
     last.valid = false;
     const int32_t circle = Put(-1, 
@@ -723,11 +722,11 @@ void RefitArcs() {
           fits = fits && Deviation(points, cx, cy, r) <= gChainBand;
           if (fits) {
             if (!pending) {
-              DeleteAt(pIndex);
+              gRecords.Delete(pIndex);
               arc.firstRecord = pIndex;
               arc.taken.assign(1, pIndex);
             }
-            DeleteAt(k);
+            gRecords.Delete(k);
             arc.taken.push_back(k);
             arc.cx = cx;
             arc.cy = cy;

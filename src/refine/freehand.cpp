@@ -399,12 +399,7 @@ class Pass {
     if (kept.size() < 3) return;  // cannot be: the piece is not straight
     for (int32_t part : parts) {
       const Element& l = lines_[size_t(part)];
-      for (int32_t k = 0; k < (l.arc ? 2 : 1); ++k) {
-        VectorRecord r;
-        if (!records_.Read(l.record + k, r)) return;  // cannot be: it was read when collected
-        r.Kind = int16_t(-r.Kind);  // deleted in place
-        records_.Write(l.record + k, r);
-      }
+      for (int32_t k = 0; k < (l.arc ? 2 : 1); ++k) records_.Delete(l.record + k);
     }
     for (size_t i = 0; i + 1 < kept.size(); ++i)
       (void)records_.Append(VectorRecord{vectors::kPolySegment, kept[i].x, kept[i].y, kept[i + 1].x,

@@ -728,21 +728,8 @@ class Pass {
 
   void Write() {
     for (const Seg& s : segs_) {
-      VectorRecord r;
-      if (!records_.Read(s.record, r)) continue;
-      if (!s.live) {
-        if (r.Kind > 0) {
-          r.Kind = int16_t(-r.Kind);
-          records_.Write(s.record, r);
-        }
-        continue;
-      }
-      if (r.X1 == s.e[0].x && r.Y1 == s.e[0].y && r.X2 == s.e[1].x && r.Y2 == s.e[1].y) continue;
-      r.X1 = s.e[0].x;
-      r.Y1 = s.e[0].y;
-      r.X2 = s.e[1].x;
-      r.Y2 = s.e[1].y;
-      records_.Write(s.record, r);
+      if (!s.live) records_.Delete(s.record);
+      else records_.MoveEnds(s.record, s.e[0].x, s.e[0].y, s.e[1].x, s.e[1].y);
     }
     for (const ArcInfo& a : arcs_) {
       if (!a.changed) continue;

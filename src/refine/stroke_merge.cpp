@@ -417,22 +417,8 @@ class Merger {
 
   void Write() {
     for (const Piece& p : pieces_) {
-      VectorRecord r;
-      if (!records_.Read(p.record, r)) continue;
-      if (!p.live) {
-        if (r.Kind > 0) {
-          r.Kind = int16_t(-r.Kind);
-          records_.Write(p.record, r);
-        }
-        continue;
-      }
-      if (!p.changed) continue;
-      if (r.X1 == p.e[0].x && r.Y1 == p.e[0].y && r.X2 == p.e[1].x && r.Y2 == p.e[1].y) continue;
-      r.X1 = p.e[0].x;
-      r.Y1 = p.e[0].y;
-      r.X2 = p.e[1].x;
-      r.Y2 = p.e[1].y;
-      records_.Write(p.record, r);
+      if (!p.live) records_.Delete(p.record);
+      else if (p.changed) records_.MoveEnds(p.record, p.e[0].x, p.e[0].y, p.e[1].x, p.e[1].y);
     }
     vectors::Flush();
   }

@@ -2,14 +2,13 @@
 // three-point pass (arcs.cpp) and the refined least-squares one
 // (refine/arc_refit.cpp): angles, whole pixels of record coordinates, the
 // band and square in which a circle's leftover lines lie, the halfway
-// point of an arc, and deleting a record in a pass's cache. One copy, so
+// point of an arc. One copy, so
 // the two passes cannot drift apart where they must agree.
 #pragma once
 #include <cmath>
 #include <cstdint>
 
 #include "vectorise/arcs.h"
-#include "vectorise/record_cache.h"
 #include "vectors/vectors_file.h"
 
 namespace vectorise::arc_geometry {
@@ -70,15 +69,5 @@ inline void ArcMiddle(const vectors::VectorRecord& first, const vectors::VectorR
   y = first.Y1 + first.X2 * std::sin(mid);
 }
 
-// Deletes record `index` of the pass's cache in place unless it is
-// already deleted (deleting twice would restore it). The kind is negated
-// and rewritten directly, so the run's deletions do not depend on the grab
-// tools' query mode.
-inline void DeleteAt(RecordCache& records, int32_t index) {
-  vectors::VectorRecord r;
-  if (!records.Read(index, r) || r.Kind <= 0) return;
-  r.Kind = int16_t(-r.Kind);
-  records.Write(index, r);
-}
 
 }  // namespace vectorise::arc_geometry

@@ -70,7 +70,6 @@ void Probe(Coverage& c, double cx, double cy, double r, int32_t h, double t, dou
 }
 
 
-void DeleteAt(int32_t index) { arc_geometry::DeleteAt(gRecords, index); }
 
 struct PendingArc {
   double cx = 0, cy = 0, r = 0;
@@ -138,8 +137,8 @@ void Leftover(const PendingArc& c, int32_t i, const VectorRecord& r, const Vecto
                                     previous->Link == 1);
   if (arcSecond && whole) ArcMiddle(*previous, r, mx, my);
   if (whole && InBand(mx, my, c)) {
-    DeleteAt(i);
-    if (arcSecond) DeleteAt(i - 1);
+    gRecords.Delete(i);
+    if (arcSecond) gRecords.Delete(i - 1);
   }
 }
 
@@ -280,8 +279,8 @@ void IdentifyArcs() {
           // From P's start to N's end in the sense of the turn.
           const PixelPoint q1 = sense == 1 ? p1 : p3, q2 = sense == 1 ? p3 : p1;
           if (ArcCoverage(cx, cy, r, q1, q2, 1).Percent() > vs.ArcDeviation) {
-            if (!pending) DeleteAt(pIndex);
-            DeleteAt(k);
+            if (!pending) gRecords.Delete(pIndex);
+            gRecords.Delete(k);
             arc.cx = cx;
             arc.cy = cy;
             arc.r = r;

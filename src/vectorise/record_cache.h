@@ -43,6 +43,27 @@ class RecordCache {
     recs_[std::size_t(i - base_)] = r;
     vectors::RewriteRecord(int64_t(i) * vectors::kRecordBytes, r);
   }
+  // Deletes record `i` in place (its kind negated) unless it is deleted
+  // already: deleting twice would restore it. The kind is rewritten
+  // directly, so a pass's deletions do not depend on the grab tools' query
+  // mode.
+  void Delete(int32_t i) {
+    vectors::VectorRecord r;
+    if (!Read(i, r) || r.Kind <= 0) return;
+    r.Kind = int16_t(-r.Kind);
+    Write(i, r);
+  }
+  // Puts the ends (x1, y1) and (x2, y2) into record `i`, written only when
+  // they differ from what it holds.
+  void MoveEnds(int32_t i, double x1, double y1, double x2, double y2) {
+    vectors::VectorRecord r;
+    if (!Read(i, r) || (r.X1 == x1 && r.Y1 == y1 && r.X2 == x2 && r.Y2 == y2)) return;
+    r.X1 = x1;
+    r.Y1 = y1;
+    r.X2 = x2;
+    r.Y2 = y2;
+    Write(i, r);
+  }
   // Appends a record to the file and the cache; returns its number.
   int32_t Append(const vectors::VectorRecord& r) {
     vectors::SeekEnd();

@@ -7,6 +7,7 @@
 #include "ocr/ocr_state.h"
 #include "ocr/text_tables.h"
 #include "platform/headless/script.h"
+#include "support/reset_program.h"
 #include "platform/platform.h"
 #include "raster/paths_file.h"
 #include "raster/raster_file.h"
@@ -27,31 +28,11 @@
 namespace fuzz {
 
 void ResetProgram() {
-  platform::script::Reset();
+  testsupport::ResetProgram();
+  // Unqueued questions are answered No, and nothing is echoed.
   platform::script::SetStrict(false);
   platform::script::SetLenientAnswer(false);
   platform::script::SetEcho(false);
-  platform::ResetMenuState();
-  common::FailAllocationAfter(0);
-  common::FailWriteAfter(0);
-  raster::ResetRasterStore();
-  raster::ResetSpeckleState();
-  raster::ResetRotateScaleState();
-  raster::ResetPathsWorkFile();
-  raster::ResetThinning();
-  ocr::ResetTextTables();
-  ocr::ResetOcr();
-  vectors::ResetVectorsStore();
-  vectors::ResetVectorScale();
-  vectors::ResetDxfWriter();
-  settings::ResetSettings();
-  settings::ResetDefaults();
-  settings::gDataFolder = DRAWMILL_DATA;
-  vectorise::ResetRunState();
-  refine::ResetRefineState();
-  vectorise::ResetLineBatch();
-  vectorise::ResetPathTracking();
-  platform::script::ClearTranscript();
 }
 
 std::string WriteInput(const uint8_t* data, std::size_t size, const std::string& extension) {

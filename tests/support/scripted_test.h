@@ -10,11 +10,12 @@
 #include <string>
 
 #include "platform/headless/script.h"
+#include "support/reset_program.h"
 
 namespace testsupport {
 
-// Every module's reset, in dependency order.
-void ResetProgram();
+// Every module's reset, in dependency order: `ResetProgram`
+// (reset_program.h).
 
 class ScriptedTest : public ::testing::Test {
  protected:
