@@ -26,6 +26,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_image.h"
+#include "redraw_drawing.h"
 #include "shell/commands.h"
 #include "shell/shell.h"
 #include "vectors/grab_tools.h"
@@ -40,17 +41,9 @@ constexpr int32_t kColumns = 124, kRows = 200, kStepX = 80, kStepY = 70, kCircle
 constexpr int kFrames = 300;
 
 void MakeRaster() {
+  bench::OpenBlankRaster(kWidth, kHeight);
   auto& img = raster::gRasterImage;
-  img.Width = kWidth;
-  img.Height = kHeight;
-  img.Stride = raster::StrideFor(kWidth);
-  img.FileRowBytes = img.Stride;
-  img.ImageBytes = int64_t(img.Stride) * kHeight;
-  img.Planes = img.BitsPerPixel = 1;
-  if (raster::AllocateImage() != raster::kOk) std::abort();
-  img.RasterOpen = true;
   img.RasterPath = "bench.tif";
-  raster::ResetWorkWindow();
   // Ink along every mesh line, two pixels wide, as a scan would hold it.
   for (int32_t y = 0; y < kHeight; ++y)
     for (int32_t x = 0; x < kWidth; ++x)

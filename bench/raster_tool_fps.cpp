@@ -24,38 +24,20 @@
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_file.h"
 #include "raster/raster_image.h"
+#include "redraw_drawing.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int32_t kWidth = 10000, kHeight = 14000;
+constexpr int32_t kWidth = bench::kRedrawWidth, kHeight = bench::kRedrawHeight;
 constexpr int kFrames = 400;
 
 // The drawing of the redraw benchmark: a 3-pixel grid every 250 pixels,
 // hatching in some cells, scattered specks; saved once as a BMP.
 std::string MakeDrawing() {
-  auto& img = raster::gRasterImage;
-  img.Width = kWidth;
-  img.Height = kHeight;
-  img.Stride = raster::StrideFor(kWidth);
-  img.FileRowBytes = img.Stride;
-  img.ImageBytes = int64_t(img.Stride) * kHeight;
-  img.Planes = img.BitsPerPixel = 1;
-  if (raster::AllocateImage() != raster::kOk) std::abort();
-  img.RasterOpen = true;
-  raster::ResetWorkWindow();
-  auto black = [&img](int32_t x, int32_t y) {
-    img.Bits[std::size_t(y) * std::size_t(img.Stride) + std::size_t(x / 8)] &=
-        uint8_t(~(0x80u >> (x % 8)));
-  };
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x)
-      if (x % 250 < 3 || y % 250 < 3 || ((x / 250 + y / 250) % 3 == 0 && (x + y) % 40 == 0))
-        black(x, y);
-  std::mt19937 rng(7);
-  for (int i = 0; i < 200000; ++i) black(int32_t(rng() % kWidth), int32_t(rng() % kHeight));
+  bench::OpenRedrawRaster();
   const std::string path = platform::PrivateTempDir() + "/drawing.bmp";
   if (raster::SaveRaster(path, raster::kSaveBmp) != raster::kOk) std::abort();
   raster::ResetRasterStore();

@@ -15,38 +15,14 @@
 #include "display/view.h"
 #include "platform/qt/qt_internal.h"
 #include "raster/raster_image.h"
+#include "redraw_drawing.h"
 #include "vectors/vector_scale.h"
 #include "vectors/vectors_file.h"
 
 namespace {
 
-constexpr int32_t kWidth = 10000, kHeight = 14000, kVectors = 50000;
+constexpr int32_t kWidth = bench::kRedrawWidth, kHeight = bench::kRedrawHeight, kVectors = 50000;
 constexpr int32_t kViewWidth = 1600, kViewHeight = 1000, kScrollBar = 16;
-
-// A drawing-like raster: a 3-pixel grid every 250 pixels, one-pixel
-// hatching every 40 pixels in some cells, and scattered specks.
-void MakeRaster() {
-  auto& img = raster::gRasterImage;
-  img.Width = kWidth;
-  img.Height = kHeight;
-  img.Stride = raster::StrideFor(kWidth);
-  img.FileRowBytes = img.Stride;
-  img.ImageBytes = int64_t(img.Stride) * kHeight;
-  img.Planes = img.BitsPerPixel = 1;
-  if (raster::AllocateImage() != raster::kOk) std::abort();
-  img.RasterOpen = true;
-  raster::ResetWorkWindow();
-  auto black = [&img](int32_t x, int32_t y) {
-    img.Bits[std::size_t(y) * std::size_t(img.Stride) + std::size_t(x / 8)] &=
-        uint8_t(~(0x80u >> (x % 8)));
-  };
-  for (int32_t y = 0; y < kHeight; ++y)
-    for (int32_t x = 0; x < kWidth; ++x)
-      if (x % 250 < 3 || y % 250 < 3 || ((x / 250 + y / 250) % 3 == 0 && (x + y) % 40 == 0))
-        black(x, y);
-  std::mt19937 rng(7);
-  for (int i = 0; i < 200000; ++i) black(int32_t(rng() % kWidth), int32_t(rng() % kHeight));
-}
 
 // 50000 entities: mostly lines, some polyline segments, arcs and circles.
 void MakeVectors() {
@@ -84,7 +60,7 @@ void SetUpDrawing() {
   vectors::ResetVectorScale();
   display::ResetView();
   display::ResetDisplay();
-  MakeRaster();
+  bench::OpenRedrawRaster();
   MakeVectors();
   const int32_t w = kViewWidth + kScrollBar + 1;
   const int32_t h = kViewHeight + display::kStatusBarHeight + display::kToolbarHeight + kScrollBar + 1;

@@ -7,14 +7,13 @@ was changed.
 
     handover_desktop.py --program PATH --scan A.bmp --other B.tif
 """
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from smoke_desktop import key, main_window, start_program, wait_for  # noqa: E402
+from smoke_desktop import key, main_window, run_test, start_program, wait_for  # noqa: E402
 
 
 def title_names(main_id, name):
@@ -49,17 +48,7 @@ def run(args):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument('--program', required=True)
-    p.add_argument('--scan', required=True)
-    p.add_argument('--other', required=True)
-    args = p.parse_args()
-    try:
-        return run(args)
-    except Exception as e:
-        print('handover test failed: %s' % e, file=sys.stderr)
-        return 1
-
+    return run_test(run, 'handover test', ('--other', 'the file the second start hands over (required)'))
 
 if __name__ == '__main__':
     sys.exit(main())

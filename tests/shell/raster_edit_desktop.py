@@ -12,7 +12,6 @@ rectangle, and that the DXF has a line along the one drawn.
 
 Exit status 0 when every step worked.
 """
-import argparse
 import math
 import os
 import subprocess
@@ -21,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from smoke_desktop import (dismiss_others, key, main_window, start_program, type_text,  # noqa: E402
+from smoke_desktop import (dismiss_others, key, main_window, run_test, start_program, type_text,  # noqa: E402
                            wait_for, windows, xdo)
 
 # Toolbar: button i is 24 x 22 points at (BUTTON_X[i], 5) in the client
@@ -252,16 +251,7 @@ def check_dxf_line(path, p0, p1, height):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument('--program', required=True)
-    p.add_argument('--scan', required=True)
-    args = p.parse_args()
-    try:
-        return run(args)
-    except Exception as e:
-        print('raster edit test failed: %s' % e, file=sys.stderr)
-        return 1
-
+    return run_test(run, 'raster edit test')
 
 if __name__ == '__main__':
     sys.exit(main())

@@ -209,18 +209,26 @@ def run(args):
         log.close()
 
 
-def main():
+def run_test(run, label, *options):
+    """Parses --program, --scan and `options` (pairs of name and help; a
+    help ending in '(required)' makes it required), calls run(args) and
+    turns an exception into a failure that says what went wrong."""
     p = argparse.ArgumentParser()
     p.add_argument('--program', required=True)
     p.add_argument('--scan', required=True)
-    p.add_argument('--shot', help='PNG screenshot after the conversion')
-    p.add_argument('--fbdir', help='the X server\'s frame buffer folder (Xvfb -fbdir)')
+    for name, help_text in options:
+        p.add_argument(name, help=help_text, required=help_text.endswith('(required)'))
     args = p.parse_args()
     try:
         return run(args)
     except Exception as e:  # the test reports what went wrong and fails
-        print('smoke test failed: %s' % e, file=sys.stderr)
+        print('%s failed: %s' % (label, e), file=sys.stderr)
         return 1
+
+
+def main():
+    return run_test(run, 'smoke test', ('--shot', 'PNG screenshot after the conversion'),
+                    ('--fbdir', "the X server's frame buffer folder (Xvfb -fbdir)"))
 
 
 if __name__ == '__main__':
